@@ -68,8 +68,8 @@ Result Device::Initialize(const char* deviceName) {
     if (choice_.backend == DeviceChoice::Backend::Loopback) {
         device_ = alcLoopbackOpenDeviceSOFT(nullptr);
         if (!device_) return ErrNoDriver;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                     ALC_FREQUENCY, LoopbackRate, 0};
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY, LoopbackRate, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0};
         context_ = alcCreateContext(Al(device_), attributes);
         loopback_ = true;
     } else {
@@ -113,7 +113,7 @@ Result Device::CreateBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out
     return Ok;
 }
 
-Result Device::Render(std::int16_t* out, int frames) {
+Result Device::Render(float* out, int frames) {
     if (!loopback_) return ErrInvalidCall;
     if (!out || frames < 0) return ErrInvalidParam;
     MakeCurrent();

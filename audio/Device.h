@@ -24,7 +24,7 @@ struct DeviceChoice {
 // Sets the choice used by every later Device::Create and returns the former one.
 DeviceChoice ChooseDevice(const DeviceChoice& choice);
 
-// The loopback device's output: interleaved stereo 16-bit samples at this rate.
+// The loopback device's output: interleaved stereo float samples at this rate, not dithered.
 constexpr int LoopbackRate = 44100;
 constexpr int LoopbackChannels = 2;
 
@@ -45,7 +45,7 @@ public:
     bool IsLoopback() const { return loopback_; }
     // Loopback only: mixes the next frames of every playing buffer into out
     // (frames × LoopbackChannels samples).
-    Result Render(std::int16_t* out, int frames);
+    Result Render(float* out, int frames);
 
     // Makes this device's context the current one for the OpenAL calls that follow.
     void MakeCurrent() const;
