@@ -4,7 +4,7 @@
 
 #include "audio/Buffer.h"
 #include "audio/Device.h"
-#include "audio/LoopbackTestUtil.h"
+#include "tests/audio/LoopbackTestUtil.h"
 
 namespace {
 
