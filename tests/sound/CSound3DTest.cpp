@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <mutex>
+#include <thread>
 
 #include "audio/Buffer.h"
 #include "audio/Device.h"
@@ -127,6 +128,27 @@ TEST_F(SoundManager, OpensAListener) {
     ASSERT_NE(sound_.GetListener(), nullptr);
     EXPECT_NE(sound_.GetListener()->GetListener(), nullptr);
     EXPECT_EQ(sound_.GetListener()->GetBuffer(), nullptr);
+}
+
+// As the agent world uses it: calls from a second thread, serialised by the caller's lock.
+TEST_F(SoundManager, WorksFromAnotherThreadUnderTheCallersLock) {
+    std::mutex lock;
+    auto onDeliveryThread = [&](auto call) {
+        std::thread delivery([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            call();
+        });
+        delivery.join();
+    };
+    onDeliveryThread([&] { sound_.Play("Loop 35.wav", 1); });
+    std::unique_lock<std::mutex> guard(lock);
+    EXPECT_EQ(Render(20), Span(0, 20));
+    guard.unlock();
+    onDeliveryThread([&] { sound_.Stop("Loop 35.wav"); });
+    guard.lock();
+    EXPECT_EQ(Render(20), Quiet(20));
+    sound_.Play("Loop 35.wav", 1);
+    EXPECT_EQ(Render(20), Span(20, 20));
 }
 
 TEST(SoundManagerPaths, EmptyFolderPlaysTheNameFromTheWorkingDirectory) {
