@@ -84,15 +84,23 @@ void Wait(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-TEST(WaveBackend, TonePlayedOnceComesOutOnce) {
+// Runs the calls on a manager over the default device, then closes it so that the file is complete.
+template <typename Calls>
+Heard Played(Calls calls) {
     {
         CSound3D sound;
         sound.SetPath(Folder().string() + "\\Sounds\\Match");
-        ASSERT_EQ(sound.InitDSound(), 1);
+        EXPECT_EQ(sound.InitDSound(), 1);
+        calls(sound);
+    }
+    return Listen();
+}
+
+TEST(WaveBackend, TonePlayedOnceComesOutOnce) {
+    Heard heard = Played([](CSound3D& sound) {
         sound.Play("Tone.wav", 0);
         Wait(700);
-    }
-    Heard heard = Listen();
+    });
     EXPECT_GE(heard.seconds, 0.6);
     EXPECT_NEAR(heard.loudSeconds, 0.25, 0.02);
     EXPECT_NEAR(heard.hertz, ToneHz, 10.0);
@@ -100,16 +108,12 @@ TEST(WaveBackend, TonePlayedOnceComesOutOnce) {
 }
 
 TEST(WaveBackend, LoopedToneComesOutUntilStopped) {
-    {
-        CSound3D sound;
-        sound.SetPath(Folder().string() + "\\Sounds\\Match");
-        ASSERT_EQ(sound.InitDSound(), 1);
+    Heard heard = Played([](CSound3D& sound) {
         sound.Play("Short.wav", 1);
         Wait(600);
         sound.Stop("Short.wav");
         Wait(300);
-    }
-    Heard heard = Listen();
+    });
     EXPECT_GE(heard.seconds, 0.8);
     // Far more than the one pass of 0.1 s, and nothing after the stop.
     EXPECT_GE(heard.loudSeconds, 0.4);
