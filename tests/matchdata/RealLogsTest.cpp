@@ -146,3 +146,40 @@ TEST(RealLogs, StoreHoldsWorldPositions) {
         EXPECT_EQ(store.GetPlayerState(5, 49)->m_WorldPos.z, store.GetPlayerState(5, 48)->m_WorldPos.z) << c.file;
     }
 }
+
+// Around a goal the server repeats the goal cycle's show while the players walk back: the
+// version-1 player keeps the first of them, the version-2 player the last.
+TEST(RealLogs, GoalsAndRepeatedShows) {
+    const struct {
+        const char* file;
+        int source, count, goalIndex, playMode, left, right;
+        double ballX, ballY, l9X, l9Y;
+    } cases[] = {
+        {"m1_v1_goal.rcg", 2, 145, 141, 14, 1, 0, 52.7582, 6.7848, 39.081, -18.7606},
+        {"m3_v3_goal.rcg", 3, 165, 163, 15, 0, 1, -52.6071, 4.5062, -15.0142, -9.9539},
+    };
+    for (const auto& c : cases) {
+        const double precision = c.source == 2 ? 1.0 / 16 : 1e-4;
+        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr);
+        CLog3DManager store(nullptr);
+        store.Serialize(*ar);
+        EXPECT_EQ(store.m_nSource, c.source) << c.file;
+        EXPECT_EQ(store.m_nCount, c.count) << c.file;
+        EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp") << c.file;
+        store.GotoCycle(c.goalIndex - 1);
+        EXPECT_EQ(store.GetTeamInfo(0, c.goalIndex - 1)->m_nScore, 0) << c.file;
+        EXPECT_EQ(store.GetTeamInfo(1, c.goalIndex - 1)->m_nScore, 0) << c.file;
+        store.GotoCycle(c.goalIndex);
+        EXPECT_EQ(store.GetCycleInfo(c.goalIndex)->m_nPlayMode, c.playMode) << c.file;
+        EXPECT_EQ(store.GetTeamInfo(0, c.goalIndex)->m_nScore, c.left) << c.file;
+        EXPECT_EQ(store.GetTeamInfo(1, c.goalIndex)->m_nScore, c.right) << c.file;
+        EXPECT_NEAR(store.GetBallState(c.goalIndex)->m_FieldPos.x, c.ballX, precision) << c.file;
+        EXPECT_NEAR(store.GetBallState(c.goalIndex)->m_FieldPos.y, c.ballY, precision) << c.file;
+        EXPECT_NEAR(store.GetPlayerState(8, c.goalIndex)->m_FieldPos.x, c.l9X, precision) << c.file;
+        EXPECT_NEAR(store.GetPlayerState(8, c.goalIndex)->m_FieldPos.y, c.l9Y, precision) << c.file;
+        store.GotoCycle(c.count - 1);
+        EXPECT_EQ(store.GetTeamInfo(0, c.count - 1)->m_nScore, c.left) << c.file;
+        EXPECT_EQ(store.GetTeamInfo(1, c.count - 1)->m_nScore, c.right) << c.file;
+    }
+}
