@@ -96,8 +96,10 @@ void ParseFromDisk(benchmark::State& state) {
 }
 BENCHMARK(ParseFromDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The parsed 6000-cycle match held by its log player: the memory a loaded match takes.
-void ParseLongMatch(benchmark::State& state) {
+// Runs load(archive) on the long match once per iteration, outside the timing: the heap the
+// loaded object holds (it is released untimed before the next iteration).
+template <typename Load>
+void RunOnLongMatch(benchmark::State& state, Load load) {
     const auto& bytes = LongMatch();
     double heldMB = 0;
     for (auto _ : state) {
@@ -105,40 +107,37 @@ void ParseLongMatch(benchmark::State& state) {
         auto ar = platform::Archive::FromMemory(bytes, "match.rcg");
         const double before = HeapMB();
         state.ResumeTiming();
-        auto player = std::make_unique<TLogPlayerV2>(nullptr);
-        player->Serialize(*ar);
+        auto loaded = load(*ar);
         state.PauseTiming();
         heldMB = HeapMB() - before;
-        player.reset();
+        loaded.reset();
         state.ResumeTiming();
     }
     state.counters["held_MB"] = heldMB;
+    state.counters["peak_rss_MB"] = PeakResidentMB();
     state.counters["log_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The parsed 6000-cycle match held by its log player: the memory a loaded match takes.
+void ParseLongMatch(benchmark::State& state) {
+    RunOnLongMatch(state, [](platform::Archive& ar) {
+        auto player = std::make_unique<TLogPlayerV2>(nullptr);
+        player->Serialize(ar);
+        return player;
+    });
 }
 BENCHMARK(ParseLongMatch)->Unit(benchmark::kMillisecond);
 
 // What opening the file and playing it through does: load through the store, then fill
 // every cycle in order.
 void LoadAndFillLongMatch(benchmark::State& state) {
-    const auto& bytes = LongMatch();
-    double heldMB = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto ar = platform::Archive::FromMemory(bytes, "match.rcg");
-        const double before = HeapMB();
-        state.ResumeTiming();
+    RunOnLongMatch(state, [](platform::Archive& ar) {
         auto store = std::make_unique<CLog3DManager>(nullptr);
-        store->Serialize(*ar);
+        store->Serialize(ar);
         for (int i = 1; i < store->m_nCount; ++i) store->GotoCycle(i);
-        state.PauseTiming();
-        heldMB = HeapMB() - before;
-        store.reset();
-        state.ResumeTiming();
-    }
-    state.counters["held_MB"] = heldMB;
-    state.counters["peak_rss_MB"] = PeakResidentMB();
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+        return store;
+    });
 }
 BENCHMARK(LoadAndFillLongMatch)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "matchdata/CLog3DManager.h"
+#include "matchdata/CLogFormat.h"
 #include "matchdata/TLogPlayerV1.h"
 #include "matchdata/TLogPlayerV2.h"
 #include "platform/Archive.h"
@@ -38,7 +40,8 @@ void ExpectShortMatch(Player& p) {
     EXPECT_EQ(p.GetRecord(99)->playMode, 2);  // time over
 }
 
-struct V1Truth {
+// Cycle 80 of each match.
+struct Truth {
     const char* file;
     int playMode;
     double ballX, ballY;
@@ -47,14 +50,16 @@ struct V1Truth {
     double r11X, r11Y;
 };
 
+const Truth kTruth[] = {
+    {"s1_v1.rcg", 3, 1.9722, 0.5553, -12.6853, -5.2453, 112.086, 0x3, 0.3901, -0.029},
+    {"s2_v2.rcg", 5, 0, 0, -12.7471, -4.1964, 108.636, 0x1, 0.6288, 0.1042},
+    {"s3_v3.rcg", 5, 0, 0, -12.7511, -4.5996, 109.367, 0x801, 1.4751, -0.2979},
+};
+
 }  // namespace
 
 TEST(RealLogs, VersionOneShowsOfRawAndUlgTwoLogs) {
-    const V1Truth cases[] = {
-        {"s1_v1.rcg", 3, 1.9722, 0.5553, -12.6853, -5.2453, 112.086, 0x3, 0.3901, -0.029},
-        {"s2_v2.rcg", 5, 0, 0, -12.7471, -4.1964, 108.636, 0x1, 0.6288, 0.1042},
-    };
-    for (const auto& c : cases) {
+    for (const Truth& c : {kTruth[0], kTruth[1]}) {
         auto p = LoadFixture<TLogPlayerV1>(c.file);
         ExpectShortMatch(*p);
         p->Goto(79);
@@ -98,4 +103,46 @@ TEST(RealLogs, UlgThreeLog) {
     p->Goto(99);
     EXPECT_NEAR(p->GetCurrentFrame().ball.x / 65536.0, -5.7856, 1e-4);
     EXPECT_NEAR(p->GetCurrentFrame().ball.y / 65536.0, 2.9981, 1e-4);
+}
+
+TEST(RealLogs, StoreHoldsWorldPositions) {
+    const int sources[] = {2, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        const Truth& c = kTruth[i];
+        const double precision = i < 2 ? 1.0 / 16 : 1e-4;
+        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr);
+        CLog3DManager store(nullptr);
+        store.Serialize(*ar);
+        EXPECT_EQ(store.m_nSource, sources[i]) << c.file;
+        EXPECT_EQ(store.m_nCount, 100) << c.file;
+        EXPECT_EQ(store.m_bLoaded, 1) << c.file;
+        EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base") << c.file;
+        EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp") << c.file;
+
+        store.GotoCycle(79);
+        EXPECT_EQ(store.GetCycleInfo(79)->m_nPlayMode, c.playMode) << c.file;
+        const CBallState* ball = store.GetBallState(79);
+        EXPECT_NEAR(ball->m_WorldPos.x, 950 + kWorldScaleX * c.ballX, 3.1 * precision) << c.file;
+        EXPECT_NEAR(ball->m_WorldPos.z, 737 + kWorldScaleZ * c.ballY, 3.1 * precision) << c.file;
+        const CPlayerState* l2 = store.GetPlayerState(1, 79);
+        EXPECT_NEAR(l2->m_WorldPos.x, 950 + kWorldScaleX * c.l2X, 3.1 * precision) << c.file;
+        EXPECT_NEAR(l2->m_WorldPos.z, 737 + kWorldScaleZ * c.l2Y, 3.1 * precision) << c.file;
+        EXPECT_EQ(l2->m_WorldPos.y, 128.5f);
+        EXPECT_NEAR(l2->m_fDirection, 90 - c.l2Body, i < 2 ? 1.0 : 1e-2) << c.file;
+        const CPlayerState* r11 = store.GetPlayerState(21, 79);
+        EXPECT_EQ(r11->m_nState, c.r11State) << c.file;
+        EXPECT_NEAR(r11->m_FieldPos.x, c.r11X, precision) << c.file;
+
+        store.GotoCycle(99);
+        EXPECT_EQ(store.GetTeamInfo(0, 99)->m_nScore, 0) << c.file;
+        EXPECT_EQ(store.GetTeamInfo(1, 99)->m_nScore, 0) << c.file;
+        EXPECT_EQ(store.GetCycleInfo(99)->m_nPlayMode, 2) << c.file;
+
+        // Half time is not in the log: cycle 50 shows cycle 49 again.
+        store.GotoCycle(48);
+        store.GotoCycle(49);
+        EXPECT_EQ(store.GetBallState(49)->m_WorldPos.x, store.GetBallState(48)->m_WorldPos.x) << c.file;
+        EXPECT_EQ(store.GetPlayerState(5, 49)->m_WorldPos.z, store.GetPlayerState(5, 48)->m_WorldPos.z) << c.file;
+    }
 }
