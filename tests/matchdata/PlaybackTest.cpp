@@ -37,27 +37,57 @@ protected:
 
 }  // namespace
 
-TEST_F(Playback, StartAndStopKeepThePlayingFlagWithTheTimer) {
+TEST_F(Playback, StartUsesTimerTwentyEveryThirtyThreeMilliseconds) {
     store.StartForward();
-    EXPECT_EQ(store.m_bPlaying, 1);
     EXPECT_EQ(store.m_nTimerId, CLog3DManager::kTimerId);
-    EXPECT_TRUE(TimerRunning());
     EXPECT_EQ(timers.PeriodOf(store.GetTimerWindow(), 20), 33u);
-
-    const int starts = timers.StartCount();
-    store.StartBackward();  // switches direction on the running timer
-    EXPECT_EQ(store.m_bForward, 0);
-    EXPECT_EQ(timers.StartCount(), starts);
-
-    store.Accelerate();
-    EXPECT_EQ(store.m_nInterval, 50);
-    EXPECT_EQ(timers.StartCount(), starts + 1);
-    EXPECT_EQ(timers.RunningCount(), 1);
     store.Stop();
-    EXPECT_EQ(store.m_bPlaying, 0);
     EXPECT_EQ(store.m_nTimerId, 0u);
     EXPECT_FALSE(TimerRunning());
-    EXPECT_EQ(store.m_nInterval, 100);
+}
+
+// Every command from every state: the playing flag goes with a running timer, and a
+// command either leaves the timer alone or starts it anew.
+TEST_F(Playback, StateTable) {
+    enum State { StoppedForward, StoppedBackward, PlayingForward, PlayingBackward };
+    using Command = void (CLog3DManager::*)();
+    const struct {
+        const char* what;
+        Command command;
+        State expected[4];
+        bool restarts[4];
+        int interval[4];  // from 100 in each state
+    } rows[] = {
+        {"StartForward", &CLog3DManager::StartForward, {PlayingForward, PlayingForward, PlayingForward, PlayingForward},
+         {true, true, false, false}, {100, 100, 100, 100}},
+        {"StartBackward", &CLog3DManager::StartBackward, {PlayingBackward, PlayingBackward, PlayingBackward, PlayingBackward},
+         {true, true, false, false}, {100, 100, 100, 100}},
+        {"Stop", &CLog3DManager::Stop, {StoppedForward, StoppedBackward, StoppedForward, StoppedBackward},
+         {false, false, false, false}, {100, 100, 100, 100}},
+        {"Accelerate", &CLog3DManager::Accelerate, {PlayingForward, PlayingBackward, PlayingForward, PlayingBackward},
+         {true, true, true, true}, {50, 50, 50, 50}},
+        {"Decelerate", &CLog3DManager::Decelerate, {PlayingForward, PlayingBackward, PlayingForward, PlayingBackward},
+         {true, true, true, true}, {200, 200, 200, 200}},
+        {"RestartAtNormalSpeed", &CLog3DManager::RestartAtNormalSpeed,
+         {StoppedForward, StoppedBackward, PlayingForward, PlayingBackward}, {false, false, true, true}, {100, 100, 100, 100}},
+    };
+    for (const auto& row : rows) {
+        for (int from = StoppedForward; from <= PlayingBackward; ++from) {
+            store.Stop();
+            store.m_bForward = from == StoppedForward || from == PlayingForward;
+            if (from >= PlayingForward) store.m_bForward ? store.StartForward() : store.StartBackward();
+            const int starts = timers.StartCount();
+            (store.*row.command)();
+            const State expected = row.expected[from];
+            const bool playing = expected >= PlayingForward;
+            EXPECT_EQ(store.m_bPlaying, playing ? 1 : 0) << row.what << " from " << from;
+            EXPECT_EQ(TimerRunning(), playing) << row.what << " from " << from;
+            EXPECT_EQ(store.m_bForward, expected == StoppedForward || expected == PlayingForward ? 1 : 0) << row.what << " from " << from;
+            EXPECT_EQ(timers.StartCount() - starts, row.restarts[from] ? 1 : 0) << row.what << " from " << from;
+            EXPECT_EQ(store.m_nInterval, row.interval[from]) << row.what << " from " << from;
+            EXPECT_LE(timers.RunningCount(), 1);
+        }
+    }
 }
 
 TEST_F(Playback, CommandsOnAStoppedStore) {
@@ -107,11 +137,12 @@ TEST_F(Playback, IntervalSequences) {
 TEST_F(Playback, GotoAndStepsClampAtBothEnds) {
     store.m_nCount = 50;
     store.GotoCycle(10);
-    store.StartForward();
+    store.Accelerate();
     store.GotoCycle(-5);
     EXPECT_EQ(store.m_nCursor, 0);
     EXPECT_EQ(store.m_bPlaying, 0);
     EXPECT_FALSE(TimerRunning());
+    EXPECT_EQ(store.m_nInterval, 100);
 
     store.GotoCycle(60);
     EXPECT_EQ(store.m_nCursor, 49);
