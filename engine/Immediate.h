@@ -48,6 +48,13 @@ struct Im2DVertex {
     float u = 0.0f, v = 0.0f;
 };
 
+// What immediate mode 3D has drawn since the counters were last reset.
+struct Im3DCounters {
+    int batches = 0;   // render calls
+    int vertices = 0;  // vertices of the batches rendered
+};
+Im3DCounters& GetIm3DCounters();
+
 float Im2DGetNearScreenZ();
 float Im2DGetFarScreenZ();
 bool Im2DRenderPrimitive(PrimitiveType type, const Im2DVertex* vertices, int count);

@@ -126,6 +126,7 @@ struct Renderer {
     glm::mat4 im3dMvp{1.0f};
     std::vector<Im3DTransformed> transformed;
     bool haveTransformed = false;
+    Im3DCounters counters;
 };
 
 Renderer& R() {
@@ -351,7 +352,9 @@ namespace renderer {
 
 bool Startup() {
     Renderer& r = R();
+    const Im3DCounters counters = r.counters;
     r = Renderer();
+    r.counters = counters;
     if (!Link(r.mesh, kMeshVertex) || !Link(r.screen, kScreenVertex)) return false;
     glGenTextures(1, &r.fogTexture);
     glBindTexture(GL_TEXTURE_2D, r.fogTexture);
@@ -570,6 +573,8 @@ bool Im3DDraw(PrimitiveType type, const std::uint16_t* indices, int count) {
     BindStateTexture(p, textureAlpha);
     ApplyStates(p, r.states.vertexAlpha || textureAlpha);
     glBindVertexArray(r.im3dVao);
+    ++r.counters.batches;
+    r.counters.vertices += r.im3dCount;
     if (indices) {
         for (int i = 0; i < count; ++i)
             if (indices[i] >= r.im3dCount) return false;
@@ -611,6 +616,8 @@ bool Im2DDraw(PrimitiveType type, const Im2DVertex* vertices, int count, const s
 }
 
 }  // namespace
+
+Im3DCounters& GetIm3DCounters() { return R().counters; }
 
 bool Im3DRenderPrimitive(PrimitiveType type) { return Im3DDraw(type, nullptr, 0); }
 

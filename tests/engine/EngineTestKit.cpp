@@ -66,6 +66,12 @@ std::string Show(RGBA c) {
            std::to_string(c.a) + ")";
 }
 
+void ExpectVecNear(const glm::vec3& a, const glm::vec3& b, float tolerance) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
 void WriteBmp(const std::string& path, int width, int height, RGBA left, RGBA right) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)

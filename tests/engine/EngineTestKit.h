@@ -29,6 +29,7 @@ protected:
 engine::RGBA PixelAt(const engine::Image& image, int x, int y);
 bool Near(engine::RGBA a, engine::RGBA b, int tolerance = 2);
 std::string Show(engine::RGBA c);
+void ExpectVecNear(const glm::vec3& a, const glm::vec3& b, float tolerance = 1e-5f);
 
 // Writes a 24-bit BMP of one colour (or of two halves, left and right) for texture tests.
 void WriteBmp(const std::string& path, int width, int height, engine::RGBA left, engine::RGBA right);

@@ -1,18 +1,8 @@
-#include <gtest/gtest.h>
-
+#include "EngineTestKit.h"
 #include "engine/Frame.h"
 
 using namespace engine;
 
-namespace {
-
-void ExpectVec(const glm::vec3& a, const glm::vec3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
-
-}  // namespace
 
 TEST(Frame, CombineModesActInOwnOrParentAxes) {
     struct Case {
@@ -27,8 +17,8 @@ TEST(Frame, CombineModesActInOwnOrParentAxes) {
         auto f = Frame::Create();
         f->Translate({1, 0, 0}, Combine::Replace);
         f->Rotate({0, 1, 0}, 90, c.combine);
-        ExpectVec(Pos(f->GetMatrix()), c.position);
-        ExpectVec(At(f->GetMatrix()), c.at);
+        ExpectVecNear(Pos(f->GetMatrix()), c.position);
+        ExpectVecNear(At(f->GetMatrix()), c.at);
     }
 }
 
@@ -36,8 +26,8 @@ TEST(Frame, ScalePostConcatenatedScalesTheTranslation) {
     auto f = Frame::Create();
     f->Translate({1, 2, 3}, Combine::Replace);
     f->Scale({2, 2, 2}, Combine::Postcat);
-    ExpectVec(Pos(f->GetMatrix()), {2, 4, 6});
-    ExpectVec(Right(f->GetMatrix()), {2, 0, 0});
+    ExpectVecNear(Pos(f->GetMatrix()), {2, 4, 6});
+    ExpectVecNear(Right(f->GetMatrix()), {2, 0, 0});
 }
 
 TEST(Frame, WorldMatrixFollowsTheHierarchyAndChildrenKeepTheirOrder) {
@@ -49,7 +39,7 @@ TEST(Frame, WorldMatrixFollowsTheHierarchyAndChildrenKeepTheirOrder) {
     root->Translate({0, 5, 0}, Combine::Replace);
     root->Rotate({0, 0, 1}, 90, Combine::Precat);
     a->Translate({1, 0, 0}, Combine::Replace);
-    ExpectVec(Pos(a->GetLTM()), {0, 6, 0});
+    ExpectVecNear(Pos(a->GetLTM()), {0, 6, 0});
     ASSERT_EQ(root->GetChildren().size(), 2u);
     EXPECT_EQ(root->GetChildren()[0], a.get());
     EXPECT_EQ(root->GetChildren()[1], b.get());
@@ -64,6 +54,6 @@ TEST(BBox, EmptyBoxTakesTheFirstPoint) {
     EXPECT_EQ(box.sup.x, -3.4028235e38f);
     EXPECT_EQ(box.inf.y, 3.4028235e38f);
     box.AddPoint({1, 2, 3});
-    ExpectVec(box.sup, {1, 2, 3});
-    ExpectVec(box.inf, {1, 2, 3});
+    ExpectVecNear(box.sup, {1, 2, 3});
+    ExpectVecNear(box.inf, {1, 2, 3});
 }
