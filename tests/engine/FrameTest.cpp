@@ -3,7 +3,6 @@
 
 using namespace engine;
 
-
 TEST(Frame, CombineModesActInOwnOrParentAxes) {
     struct Case {
         Combine combine;
