@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "agents/AgentStore.h"
+#include "agents/CursorPlayMode.h"
 #include "agents/CAgentCameraman.h"
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_Message.h"

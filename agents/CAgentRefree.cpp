@@ -1,6 +1,6 @@
 #include "agents/CAgentRefree.h"
 
-#include "agents/AgentStore.h"
+#include "agents/CursorPlayMode.h"
 #include "agents/CMAS_Message.h"
 #include "agents/CMAS_World.h"
 
