@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "AgentTestSupport.h"
@@ -314,4 +317,41 @@ TEST_F(Director, GoalReplayOnARealLog) {
     EXPECT_EQ(store.m_nInterval, 100);
     step(142);
     EXPECT_EQ(director.m_bReplaying, 0);
+}
+
+// The real threads: the timer delivers presets, registrations and reports while this thread
+// runs the agents' ticks, each under the world's lock as the view does.
+TEST(DirectorThreads, CamerasSetUpThroughTheTimerWhileAgentsTick) {
+    CMAS_World world;
+    std::vector<std::unique_ptr<CAgentCameraman>> cameras;
+    CAgentDirector director;
+    RecordingAgent ball(AGENT_BALL);
+    {
+        std::lock_guard lock(world.GetLock());
+        for (int i = 0; i < 10; ++i) {
+            cameras.push_back(std::make_unique<CAgentCameraman>());
+            cameras.back()->m_nCamera = i;
+            world.AddAgent(cameras.back().get());
+        }
+        world.AddAgent(&director);
+        world.AddAgent(&ball);
+        director.SetupCameras();
+        director.m_pAutoCamera = cameras[3].get();
+    }
+    bool registered = false;
+    for (int tick = 0; tick < 1000 && !registered; ++tick) {
+        world.UpdateAgents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard lock(world.GetLock());
+        registered = std::all_of(std::begin(director.m_pCameras), std::end(director.m_pCameras),
+                                 [](CAgentCameraman* c) { return c != nullptr; });
+    }
+    EXPECT_TRUE(registered);
+    std::lock_guard lock(world.GetLock());
+    for (auto& c : cameras) {
+        EXPECT_EQ(c->m_bConfigured, 1);
+        world.RemoveAgent(c.get());
+    }
+    world.RemoveAgent(&director);
+    world.RemoveAgent(&ball);
 }
