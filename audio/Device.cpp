@@ -126,11 +126,3 @@ void Device::MakeCurrent() const {
 }
 
 }  // namespace audio
-
-#if defined(__SANITIZE_THREAD__)
-// OpenAL Soft hands events and mixing parameters to its own threads through lock-free
-// queues built on atomics the thread sanitizer cannot see in the uninstrumented library.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libopenal.so\n";
-}
-#endif
