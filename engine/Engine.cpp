@@ -210,6 +210,10 @@ void EngineTerm() {
 
 bool EngineStarted() { return S().state == State::Started; }
 
+void EngineFinish() {
+    if (EngineStarted()) glFinish();
+}
+
 int ErrorGet() {
     const int code = S().error;
     S().error = ErrNone;

@@ -45,6 +45,8 @@ void EngineStop();
 void EngineClose();
 void EngineTerm();
 bool EngineStarted();
+// Waits until the GPU has done everything asked of it so far.
+void EngineFinish();
 
 // The pending error's code; reading it clears it.
 int ErrorGet();

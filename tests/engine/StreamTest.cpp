@@ -71,8 +71,9 @@ void ExpectGeometryEqual(const Geometry& a, const Geometry& b) {
         EXPECT_EQ(a.materials[i]->colour, b.materials[i]->colour);
         EXPECT_EQ(a.materials[i]->surface, b.materials[i]->surface);
         EXPECT_EQ(a.materials[i]->GetTexture() != nullptr, b.materials[i]->GetTexture() != nullptr);
-        if (a.materials[i]->GetTexture())
+        if (a.materials[i]->GetTexture() && b.materials[i]->GetTexture()) {
             EXPECT_EQ(a.materials[i]->GetTexture()->GetName(), b.materials[i]->GetTexture()->GetName());
+        }
     }
 }
 
