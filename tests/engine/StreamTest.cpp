@@ -230,3 +230,22 @@ TEST_F(StreamTest, AWorldRendersWithItsOwnLights) {
         EXPECT_NEAR(PixelAt(picture, 380, 300).r, flags & LightWorld ? 128 : 0, 2);
     }
 }
+
+TEST_F(StreamTest, AWorldAlsoRendersTheClumpsAddedToIt) {
+    auto world = World::Create();
+    world->AddCamera(camera.get());
+    auto clump = Clump::Create();
+    auto box = MakeBox({1, 1, 1}, {0, 255, 0, 255});
+    box->flags &= ~GeoLight;
+    clump->AddAtomic(nullptr, box);
+    clump->GetFrame()->Translate({0, 0, 6}, Combine::Replace);
+    for (bool added : {false, true}) {
+        if (added) world->AddClump(clump.get());
+        BeginFrame();
+        world->Render();
+        EndFrame();
+        EXPECT_EQ(PixelAt(Grab("world_clump"), 400, 300).g, added ? 255 : 0);
+    }
+    world->RemoveClump(clump.get());
+    EXPECT_TRUE(world->Clumps().empty());
+}
