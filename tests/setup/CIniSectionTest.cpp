@@ -28,7 +28,9 @@ TEST(CIniSection, ReadsWritesAndSharesOneFolder) {
     EXPECT_EQ(all, "[Settings]\nVideoDevice=2\nVideoMode=0\n");
 
     std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::geteuid() != 0) EXPECT_EQ(ini.WriteInt("VideoMode", 1), 0);  // root writes anyway
+    if (::geteuid() != 0) {
+        EXPECT_EQ(ini.WriteInt("VideoMode", 1), 0);  // root writes anyway
+    }
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     unsetenv("TAVRINOX_CONFIG_DIR");
 }

@@ -1,0 +1,144 @@
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "LogBuilder.h"
+#include "matchdata/CLog3DManager.h"
+#include "matchdata/TLogPlayerV2.h"
+#include "platform/Archive.h"
+
+using namespace logbuilder;
+
+namespace {
+
+constexpr int kLongMatch = 6000;
+constexpr int kMessagesPerCycle = 33;  // as many as the server logs in a real match
+
+// The short real match of the fixtures, or (argument 1) a long real match when it is there.
+std::string RealLogPath(int which) {
+    return which == 0 ? std::string(TAVRINOX_FIXTURES_DIR) + "/s3_v3.rcg" : "/work/shared/data/long/m3_v3.rcg";
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A "ULG" version-3 match of 6000 cycles shaped like a real one: parameter records, play
+// modes, team records on each goal, messages, and 22 players on the field in every show.
+const std::vector<std::uint8_t>& LongMatch() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        LogWriter w;
+        w.UlgHeader(3);
+        const std::vector<std::uint8_t> zeros(396);
+        w.Mode(kModeServerParams).Bytes(zeros.data(), sizeof(ServerParamRecord));
+        w.Mode(kModePlayerParams).Bytes(zeros.data(), sizeof(PlayerParamRecord));
+        for (int i = 0; i < 18; ++i) w.Mode(kModePlayerType).Bytes(zeros.data(), sizeof(PlayerTypeRecord));
+        const std::string text(100, 'm');
+        int goals = 0;
+        for (int t = 1; t <= kLongMatch; ++t) {
+            if (t % 500 == 1) w.V3PlayMode(t == 1 ? 2 : 3).V3Teams("HELIOS_base", "HELIOS_opp", goals++, 0);
+            for (int m = 0; m < kMessagesPerCycle; ++m) w.UlgMessage(2, text);
+            UlgShowPayload s = V3Show(static_cast<unsigned>(t));
+            SetV3Ball(s, std::sin(t * 0.01) * 50, std::cos(t * 0.01) * 30);
+            for (int k = 0; k < kPlayers; ++k) SetV3Player(s, k, 1, k - 11.0, t % 68 - 34.0, t * 0.001);
+            w.V3Show(s);
+        }
+        return w.bytes();
+    }();
+    return bytes;
+}
+
+double HeapMB() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+double PeakResidentMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void ParseFromMemory(benchmark::State& state) {
+    const auto bytes = ReadAll(RealLogPath(static_cast<int>(state.range(0))));
+    if (bytes.empty()) return state.SkipWithError("log not found");
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ar = platform::Archive::FromMemory(bytes, "match.rcg");
+        state.ResumeTiming();
+        TLogPlayerV2 player(nullptr);
+        player.Serialize(*ar);
+        count = player.GetCount();
+    }
+    state.counters["cycles"] = count;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(ParseFromMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void ParseFromDisk(benchmark::State& state) {
+    const std::string path = RealLogPath(static_cast<int>(state.range(0)));
+    const auto size = ReadAll(path).size();
+    if (size == 0) return state.SkipWithError("log not found");
+    for (auto _ : state) {
+        auto ar = platform::Archive::Open(path, platform::Archive::Mode::Load);
+        TLogPlayerV2 player(nullptr);
+        player.Serialize(*ar);
+        benchmark::DoNotOptimize(player.GetCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(ParseFromDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Runs load(archive) on the long match once per iteration, outside the timing: the heap the
+// loaded object holds (it is released untimed before the next iteration).
+template <typename Load>
+void RunOnLongMatch(benchmark::State& state, Load load) {
+    const auto& bytes = LongMatch();
+    double heldMB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ar = platform::Archive::FromMemory(bytes, "match.rcg");
+        const double before = HeapMB();
+        state.ResumeTiming();
+        auto loaded = load(*ar);
+        state.PauseTiming();
+        heldMB = HeapMB() - before;
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    state.counters["held_MB"] = heldMB;
+    state.counters["peak_rss_MB"] = PeakResidentMB();
+    state.counters["log_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The parsed 6000-cycle match held by its log player: the memory a loaded match takes.
+void ParseLongMatch(benchmark::State& state) {
+    RunOnLongMatch(state, [](platform::Archive& ar) {
+        auto player = std::make_unique<TLogPlayerV2>(nullptr);
+        player->Serialize(ar);
+        return player;
+    });
+}
+BENCHMARK(ParseLongMatch)->Unit(benchmark::kMillisecond);
+
+// What opening the file and playing it through does: load through the store, then fill
+// every cycle in order.
+void LoadAndFillLongMatch(benchmark::State& state) {
+    RunOnLongMatch(state, [](platform::Archive& ar) {
+        auto store = std::make_unique<CLog3DManager>(nullptr);
+        store->Serialize(ar);
+        for (int i = 1; i < store->m_nCount; ++i) store->GotoCycle(i);
+        return store;
+    });
+}
+BENCHMARK(LoadAndFillLongMatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace

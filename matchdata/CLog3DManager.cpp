@@ -1,0 +1,209 @@
+#include "matchdata/CLog3DManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+#include "matchdata/CLogDocument.h"
+#include "matchdata/CLogFormat.h"
+#include "matchdata/TryMake.h"
+#include "platform/Archive.h"
+#include "platform/TickCount.h"
+#include "platform/UiTimer.h"
+
+namespace {
+
+// The release walk gives up this many indices past the last cycle it found.
+constexpr int kReleaseGap = 10;
+constexpr int kFastestLimit = 5;
+constexpr int kSlowestLimit = 1000;
+constexpr int kSecondHalfFirst = 3000;
+constexpr int kSecondHalfLast = 6000;
+constexpr std::size_t kHeaderBytes = 64;
+
+// Time of the last timer tick that passed the interval test, shared by the whole program.
+std::uint32_t g_lastTick = 0;
+
+}  // namespace
+
+CLog3DManager::CLog3DManager(CLogDocument* document)
+    : m_pDocument(document), m_pCycles(std::make_unique<CycleSlots[]>(kMaxCycles)) {
+    EnsureCycle(0, 1);
+    Reset();
+}
+
+// Frees every cycle, also those beyond the reach of the release walk.
+CLog3DManager::~CLog3DManager() { ReleaseAll(); }
+
+int CLog3DManager::EnsureCycle(int index, int /*clear: new objects always start zeroed*/) {
+    if (!InStore(index)) return 0;
+    CycleSlots& c = m_pCycles[index];
+    if (c.ball) return 1;
+    c.info = TryMake<CCycleInfo>();
+    for (auto& team : c.teams) team = TryMake<CTeamInfo>();
+    c.ball = TryMake<CBallState>();
+    for (auto& player : c.players) player = TryMake<CPlayerState>();
+    return 1;
+}
+
+void CLog3DManager::Reset() {
+    m_bPlaying = 0;
+    m_nTimerId = 0;
+    m_bLoaded = 0;
+    m_bLive = 0;
+    m_bReplay = 0;
+    m_bForward = 1;
+    m_bFirstHalf = 1;
+    m_nCount = 0;
+    m_nCursor = 0;
+    m_nInterval = kNormalInterval;
+    m_nElapse = kTimerPeriod;
+    if (m_pReader) ReleaseAll();
+}
+
+int CLog3DManager::ReleaseAll() {
+    Stop();
+    if (m_pReader) {
+        m_pReader->Release();
+        m_pReader.reset();
+    }
+    int last = 0;
+    for (int i = 0; i < kMaxCycles && i < last + kReleaseGap; ++i) {
+        CycleSlots& c = m_pCycles[i];
+        if (!c.ball) continue;
+        c = CycleSlots();
+        last = i;
+    }
+    return last;
+}
+
+void CLog3DManager::SetTeamName(int side, const std::string& name) {
+    EnsureCycle(0, 0);
+    CTeamInfo* team = GetTeamInfo(side, 0);
+    if (!team) return;
+    const std::size_t n = std::min(name.size(), sizeof(team->m_szName) - 1);
+    std::memcpy(team->m_szName, name.data(), n);
+    team->m_szName[n] = '\0';
+}
+
+CCycleInfo* CLog3DManager::GetCycleInfo(int index) const {
+    return InStore(index) ? m_pCycles[index].info.get() : nullptr;
+}
+
+CTeamInfo* CLog3DManager::GetTeamInfo(int side, int index) const {
+    return InStore(index) && (side == 0 || side == 1) ? m_pCycles[index].teams[side].get() : nullptr;
+}
+
+CBallState* CLog3DManager::GetBallState(int index) const {
+    return InStore(index) ? m_pCycles[index].ball.get() : nullptr;
+}
+
+CPlayerState* CLog3DManager::GetPlayerState(int k, int index) const {
+    return InStore(index) && k >= 0 && k < kPlayersPerCycle ? m_pCycles[index].players[k].get() : nullptr;
+}
+
+void CLog3DManager::Serialize(platform::Archive& ar) {
+    if (ar.IsStoring()) return;
+    std::string name = ar.GetFileName();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (name.find(".3DLOG") == std::string::npos) SniffLogHeader(ar);
+    m_bPlaying = 0;
+    m_bLoaded = 1;
+    Rewind();
+}
+
+void CLog3DManager::SniffLogHeader(platform::Archive& ar) {
+    std::uint8_t header[kHeaderBytes];
+    ar.ReadHeader(header, sizeof(header));
+    if (std::memcmp(header, "ULG", 3) == 0 && header[3] != 2) {
+        m_nSource = 3;
+        m_pReader = std::make_unique<CLogFormatV2>(m_pDocument, this);
+    } else {
+        m_nSource = 2;
+        m_pReader = std::make_unique<CLogFormatV1>(m_pDocument, this);
+    }
+    m_nCount = m_pReader->Load(ar);
+}
+
+void CLog3DManager::CreateTimerWindow() {
+    if (m_pTimerWindow || !m_pDocument || !m_pDocument->HasView()) return;
+    m_pTimerWindow = std::make_unique<platform::UiTimer>([this](unsigned id) { OnTimer(id); });
+}
+
+void CLog3DManager::StartForward() {
+    CreateTimerWindow();
+    if (!m_bPlaying) {
+        m_bPlaying = 1;
+        m_nTimerId = m_pTimerWindow ? m_pTimerWindow->SetTimer(kTimerId, static_cast<unsigned>(m_nElapse)) : 0;
+    }
+    m_bForward = 1;
+}
+
+void CLog3DManager::StartBackward() {
+    StartForward();
+    m_bForward = 0;
+}
+
+void CLog3DManager::Stop() {
+    if (!m_bPlaying) return;
+    if (m_pTimerWindow && platform::ApplicationHasMainWindow()) m_pTimerWindow->KillTimer(m_nTimerId);
+    m_nTimerId = 0;
+    m_nInterval = kNormalInterval;
+    m_bPlaying = 0;
+}
+
+void CLog3DManager::Rewind() { GotoCycle(0); }
+
+void CLog3DManager::StartByDirection() {
+    m_bPlaying = 0;
+    if (m_bForward) {
+        StartForward();
+    } else {
+        StartBackward();
+    }
+}
+
+void CLog3DManager::RestartAtNormalSpeed() {
+    m_nInterval = kNormalInterval;
+    if (m_bPlaying) StartByDirection();
+}
+
+void CLog3DManager::StepForward() {
+    if (!m_bPlaying) GotoCycle(m_nCursor + 1);
+}
+
+void CLog3DManager::StepBack() {
+    if (!m_bPlaying && m_nCursor >= 1) GotoCycle(m_nCursor - 1);
+}
+
+void CLog3DManager::Accelerate() {
+    if (m_nInterval > kFastestLimit) m_nInterval /= 2;
+    StartByDirection();
+}
+
+void CLog3DManager::Decelerate() {
+    if (m_nInterval < kSlowestLimit) m_nInterval *= 2;
+    StartByDirection();
+}
+
+void CLog3DManager::GotoCycle(int n) {
+    if (n < 0) {
+        m_nCursor = 0;
+        Stop();
+    } else if (n >= m_nCount) {
+        m_nCursor = m_nCount - 1;
+        Stop();
+    } else {
+        m_nCursor = n;
+        if (m_pReader) m_pReader->FillCycle(n, nullptr);
+    }
+}
+
+void CLog3DManager::OnTimer(unsigned /*id*/) {
+    if (platform::GetTickCount() - g_lastTick < static_cast<std::uint32_t>(m_nInterval)) return;
+    g_lastTick = platform::GetTickCount();
+    if (!m_bPlaying) return;
+    GotoCycle(m_bForward ? m_nCursor + 1 : m_nCursor - 1);
+    m_bFirstHalf = m_nCursor >= kSecondHalfFirst && m_nCursor <= kSecondHalfLast ? 0 : 1;
+}

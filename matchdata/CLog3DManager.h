@@ -1,0 +1,93 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "matchdata/CycleState.h"
+#include "matchdata/MatchLimits.h"
+
+namespace platform {
+class Archive;
+class UiTimer;
+}  // namespace platform
+class CLogDocument;
+class CLogFormat;
+
+// The whole match in memory, cycle by cycle, with world positions ready for the view, and
+// the player that moves its current cycle (the cursor). User-interface thread only.
+class CLog3DManager {
+public:
+    static constexpr int kPlayersPerCycle = 22;
+    static constexpr unsigned kTimerId = 20;
+    static constexpr int kNormalInterval = 100;
+    static constexpr int kTimerPeriod = 33;
+
+    explicit CLog3DManager(CLogDocument* document);
+    ~CLog3DManager();
+    CLog3DManager(const CLog3DManager&) = delete;
+    CLog3DManager& operator=(const CLog3DManager&) = delete;
+
+    // Creates the cycle's objects unless it exists; 0 for an index outside the match store.
+    int EnsureCycle(int index, int clear);
+    void Reset();
+    // Stops, releases the reader and frees the cycles its walk reaches; the last index freed.
+    int ReleaseAll();
+
+    void SetLeftTeamName(const std::string& name) { SetTeamName(0, name); }
+    void SetRightTeamName(const std::string& name) { SetTeamName(1, name); }
+    void SetTeamName(int side, const std::string& name);
+
+    // The slot's object, or none outside 0..19999 (players 0..21) or before creation.
+    CCycleInfo* GetCycleInfo(int index) const;
+    CTeamInfo* GetTeamInfo(int side, int index) const;
+    CBallState* GetBallState(int index) const;
+    CPlayerState* GetPlayerState(int k, int index) const;
+
+    // Loading a log file (never storing one).
+    void Serialize(platform::Archive& ar);
+    void SniffLogHeader(platform::Archive& ar);
+
+    // Playback.
+    void CreateTimerWindow();
+    void StartForward();
+    void StartBackward();
+    void Stop();
+    void Rewind();
+    void RestartAtNormalSpeed();
+    void StepForward();
+    void StepBack();
+    void Accelerate();
+    void Decelerate();
+    void GotoCycle(int n);
+    void OnTimer(unsigned id);
+
+    CLogFormat* GetReader() const { return m_pReader.get(); }
+    platform::UiTimer* GetTimerWindow() const { return m_pTimerWindow.get(); }
+
+    int m_nSource = 0;  // 0 nothing, 1 live server, 2 version-1 reader, 3 version-2 reader
+    std::unique_ptr<CLogFormat> m_pReader;
+    CLogDocument* m_pDocument;
+    unsigned m_nTimerId = 0;
+    int m_nCount = 0;
+    int m_nCursor = 0;
+    int m_nElapse = kTimerPeriod;
+    int m_nInterval = kNormalInterval;
+    int m_bPlaying = 0;
+    int m_bLive = 0;
+    int m_bForward = 1;
+    int m_bLoaded = 0;
+    int m_bReplay = 0;
+    int m_bFirstHalf = 1;
+
+private:
+    struct CycleSlots {
+        std::unique_ptr<CCycleInfo> info;
+        std::unique_ptr<CTeamInfo> teams[2];
+        std::unique_ptr<CBallState> ball;
+        std::unique_ptr<CPlayerState> players[kPlayersPerCycle];
+    };
+    static bool InStore(int index) { return index >= 0 && index < kMaxCycles; }
+    void StartByDirection();
+
+    std::unique_ptr<CycleSlots[]> m_pCycles;
+    std::unique_ptr<platform::UiTimer> m_pTimerWindow;
+};

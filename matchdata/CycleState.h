@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "common/Point2D.h"
+#include "common/Point3D.h"
+
+// The objects that make up one cycle of the match store. A new object is all zero.
+
+class CCycleInfo {
+public:
+    void SetMessage(std::int16_t board, const std::string& text) {
+        m_nBoard = board;
+        m_strMessage = text;
+    }
+
+    int m_nPlayMode = 0;      // the server's play-mode number
+    std::int16_t m_nBoard = 0;  // message board of the cycle's message
+    std::string m_strMessage;
+};
+
+class CTeamInfo {
+public:
+    static constexpr int kNameSize = 32;
+
+    char m_szName[kNameSize] = {};  // NUL-terminated; used in cycle 0 only
+    int m_nScore = 0;
+};
+
+class CBallState {
+public:
+    CPoint3D m_WorldPos{0.0f, 0.0f, 0.0f};  // stadium world coordinates
+    CPoint2D m_FieldPos;                    // server metres, unmirrored
+};
+
+class CPlayerState {
+public:
+    CPoint3D m_WorldPos{0.0f, 0.0f, 0.0f};
+    CPoint2D m_FieldPos;
+    float m_fDirection = 0.0f;  // world degrees, -180..180
+    int m_nState = 0;           // the server's state word, sign-extended
+};

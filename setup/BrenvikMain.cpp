@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "setup/CBrenvikApp.h"
+#include "setup/QtMessageBox.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    InstallQtMessageBox();
+    theApp.InitInstance();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#include "setup/CBrenvikApp.h"
+
+#include "setup/CBrenvikDlg.h"
+
+CBrenvikApp theApp;
+
+bool CBrenvikApp::InitInstance() {
+    CBrenvikDlg dialog;
+    dialog.exec();
+    return false;
+}

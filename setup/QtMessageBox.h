@@ -1,0 +1,4 @@
+#pragma once
+
+// Shows the system's message boxes as Qt dialogs (both programs install it at start-up).
+void InstallQtMessageBox();

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "LogBuilder.h"
+#include "matchdata/CLog3DManager.h"
+#include "matchdata/CLogFormat.h"
+#include "matchdata/TLogPlayerV1.h"
+#include "matchdata/TLogPlayerV2.h"
+
+using namespace logbuilder;
+
+namespace {
+
+void Load(CLog3DManager& store, const LogWriter& w, const std::string& name = "match.rcg") {
+    auto ar = w.Reader(name);
+    store.Serialize(*ar);
+}
+
+LogWriter TwoV1Shows() {
+    LogWriter w;
+    w.RawShow(V1Show(1)).RawShow(V1Show(2));
+    return w;
+}
+
+}  // namespace
+
+TEST(CLogFormat, HeaderPicksTheReader) {
+    auto ulg = [](int version) {
+        LogWriter w;
+        w.UlgHeader(version);
+        if (version == 2) {
+            w.UlgV1Show(V1Show(1));
+        } else {
+            w.V3Show(V3Show(1));
+        }
+        return w;
+    };
+    LogWriter own;
+    own.Bytes("LOG", 3);
+    own.ar().WriteString("a");
+    own.ar().WriteString("b");
+    own.ar().WriteInt32(1);
+    own.ar().WriteString("");
+    own.ar().WriteUInt8(0);
+    own.ar().WriteUInt8(TLogPlayerV1::kNoRecord);
+    struct Case {
+        const char* what;
+        LogWriter log;
+        int source;
+        bool version2;
+        int count;
+    } cases[] = {
+        {"ULG 2", ulg(2), 2, false, 1},
+        {"ULG 3", ulg(3), 3, true, 1},
+        {"ULG 9", ulg(9), 3, true, 1},
+        {"LOG", std::move(own), 2, false, 1},
+        {"raw", TwoV1Shows(), 2, false, 2},
+    };
+    for (const auto& c : cases) {
+        CLog3DManager store(nullptr);
+        Load(store, c.log);
+        EXPECT_EQ(store.m_nSource, c.source) << c.what;
+        EXPECT_EQ(dynamic_cast<CLogFormatV2*>(store.GetReader()) != nullptr, c.version2) << c.what;
+        EXPECT_EQ(store.GetReader()->FrameSize(), c.version2 ? 1468 : 316) << c.what;
+        EXPECT_EQ(store.m_nCount, c.count) << c.what;
+        EXPECT_EQ(store.GetReader()->GetCount(), c.count) << c.what;
+        EXPECT_EQ(store.m_bLoaded, 1) << c.what;
+        EXPECT_EQ(store.m_nCursor, 0) << c.what;
+    }
+}
+
+TEST(CLogFormat, TruncatedFilesFailTheLoad) {
+    LogWriter twoBytes;
+    twoBytes.Bytes("UL", 2);
+    LogWriter shortOwn;
+    shortOwn.Bytes("LOG", 3);
+    shortOwn.ar().WriteString("a");
+    for (const LogWriter* w : {&twoBytes, &shortOwn}) {
+        CLog3DManager store(nullptr);
+        auto ar = w->Reader();
+        EXPECT_THROW(store.Serialize(*ar), platform::ArchiveEndOfFile);
+        EXPECT_EQ(store.m_nSource, 2);
+        EXPECT_EQ(store.m_nCount, 0);
+        EXPECT_EQ(store.m_bLoaded, 0);
+        EXPECT_NE(store.GetReader(), nullptr);
+        store.Reset();
+        EXPECT_EQ(store.GetReader(), nullptr);
+    }
+}
+
+TEST(CLogFormat, OwnLogNamesAreNeverRead) {
+    for (const char* name : {"match.3DLOG", "match.3dlog", "a.3DLog.rcg", "folder/x.3dLOG"}) {
+        CLog3DManager store(nullptr);
+        Load(store, TwoV1Shows(), name);
+        EXPECT_EQ(store.GetReader(), nullptr) << name;
+        EXPECT_EQ(store.m_nSource, 0) << name;
+        EXPECT_EQ(store.m_nCount, 0) << name;
+        EXPECT_EQ(store.m_bLoaded, 1) << name;
+        EXPECT_EQ(store.m_nCursor, -1) << name;
+    }
+    CLog3DManager store(nullptr);
+    Load(store, TwoV1Shows(), "match.3dlg");
+    EXPECT_EQ(store.m_nCount, 2);
+}
+
+TEST(CLogFormat, StoringArchiveDoesNothing) {
+    CLog3DManager store(nullptr);
+    auto ar = platform::Archive::ToMemory("match.rcg");
+    store.Serialize(*ar);
+    EXPECT_EQ(store.m_bLoaded, 0);
+    EXPECT_TRUE(ar->Bytes().empty());
+}
+
+TEST(CLogFormat, WorldCoordinatesAndDirections) {
+    CPoint3D world;
+    CPoint2D field;
+    FieldToWorld(160 / 16.0, -80 / 16.0, world, field);
+    EXPECT_EQ(field.x, 10.0f);
+    EXPECT_EQ(field.y, -5.0f);
+    EXPECT_EQ(world.x, 980.44116f);
+    EXPECT_EQ(world.y, 128.5f);
+    EXPECT_EQ(world.z, 721.7619f);
+
+    const struct {
+        double angle, direction;
+    } v1[] = {{0, 90}, {90, 0}, {-135, -135}, {270, -180}, {-90, 180}, {-270, 0}, {450, -0}};
+    for (const auto& c : v1) EXPECT_DOUBLE_EQ(WorldDirection(c.angle), c.direction) << c.angle;
+
+    const struct {
+        std::int32_t body32;
+        double direction;
+    } v2[] = {{262144, -139.18311}, {-65536, 147.29578}, {0, 90}, {-262144, -40.81689}};
+    for (const auto& c : v2) EXPECT_NEAR(WorldDirection(BodyAngleDegrees(c.body32 / 65536.0)), c.direction, 1e-4) << c.body32;
+    EXPECT_NEAR(BodyAngleDegrees(4.0), -130.81689, 1e-4);
+}
+
+TEST(CLogFormat, VersionOneCycleFromTheShow) {
+    LogWriter w;
+    ShowInfo s = V1Show(1, "Left", "Right", 6, 2, 65535);
+    SetV1Pos(s, 0, 1, 0, 0, 0, 160, -80);
+    SetV1Pos(s, 1, 0x0801, -1, 4, -135, -16, 48);
+    w.RawMessage(3, "first").RawShow(s).RawMessage(4, "kept in cycle 0");
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    ASSERT_EQ(store.m_nCount, 1);
+    const CBallState* ball = store.GetBallState(0);
+    EXPECT_EQ(ball->m_WorldPos.x, 980.44116f);
+    EXPECT_EQ(ball->m_WorldPos.z, 721.7619f);
+    const CPlayerState* right4 = store.GetPlayerState(14, 0);  // slot 15 holds the right team's number 4
+    EXPECT_EQ(right4->m_FieldPos.x, -1.0f);
+    EXPECT_EQ(right4->m_FieldPos.y, 3.0f);
+    EXPECT_EQ(right4->m_fDirection, -135.0f);
+    EXPECT_EQ(right4->m_nState, 0x0801);
+    EXPECT_EQ(store.GetPlayerState(0, 0)->m_nState, 0);
+    EXPECT_EQ(store.GetCycleInfo(0)->m_nPlayMode, 6);
+    EXPECT_EQ(store.GetCycleInfo(0)->m_strMessage, "kept in cycle 0");
+    EXPECT_EQ(store.GetCycleInfo(0)->m_nBoard, 4);
+    EXPECT_EQ(store.GetTeamInfo(0, 0)->m_nScore, 2);
+    EXPECT_EQ(store.GetTeamInfo(1, 0)->m_nScore, 65535);
+    EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "Left");
+}
+
+TEST(CLogFormat, EveryCycleCarriesTheMessageOfCycleZero) {
+    LogWriter w;
+    w.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)").V3Show(V3Show(2)).UlgMessage(2, "(late)");
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    store.GotoCycle(1);
+    EXPECT_EQ(store.GetCycleInfo(1)->m_strMessage, "(referee kick_off_l)");
+    EXPECT_EQ(store.GetCycleInfo(1)->m_nBoard, 1);
+}
+
+TEST(CLogFormat, AHoleKeepsThePreviousCycle) {
+    LogWriter w;
+    for (int t : {1, 2, 3, 4, 5, 7}) {
+        ShowInfo s = V1Show(static_cast<unsigned>(t), "L", "R", 3 + t, t, 0);
+        SetV1Pos(s, 0, 1, 0, 0, 0, t * 16, 0);
+        SetV1Pos(s, 3, 1, 1, 3, t, 0, t * 16);
+        w.RawShow(s);
+    }
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    ASSERT_EQ(store.m_nCount, 7);
+    store.EnsureCycle(5, 0);
+    store.GetTeamInfo(0, 5)->m_nScore = 42;
+    store.GotoCycle(4);
+    store.GotoCycle(5);
+    EXPECT_EQ(store.GetBallState(5)->m_FieldPos.x, 5.0f);
+    EXPECT_EQ(store.GetPlayerState(2, 5)->m_FieldPos.y, 5.0f);
+    EXPECT_EQ(store.GetCycleInfo(5)->m_nPlayMode, 8);
+    EXPECT_EQ(store.GetTeamInfo(0, 5)->m_nScore, 42);
+    EXPECT_EQ(store.GetReader()->FillCycle(7, nullptr), 0);
+}
+
+TEST(CLogFormat, VersionTwoCycleFromALogAndFromALiveFrame) {
+    LogWriter w;
+    UlgShowPayload s = V3Show(3);
+    SetV3Ball(s, 10, -5);
+    SetV3Player(s, 11, 1, -52.5, 34, 4);
+    w.UlgHeader(3).V3PlayMode(6).V3Teams("Left", "Right", 1, 2).V3Show(s);
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    store.GotoCycle(2);
+    EXPECT_EQ(store.GetBallState(2)->m_WorldPos.x, 980.44116f);
+    EXPECT_EQ(store.GetBallState(2)->m_WorldPos.z, 721.7619f);
+    const CPlayerState* right1 = store.GetPlayerState(11, 2);
+    EXPECT_EQ(right1->m_FieldPos.x, -52.5f);
+    EXPECT_NEAR(right1->m_fDirection, -139.18311, 1e-4);
+    EXPECT_EQ(right1->m_nState, 1);
+    EXPECT_EQ(store.GetCycleInfo(2)->m_nPlayMode, 6);
+    EXPECT_EQ(store.GetTeamInfo(1, 2)->m_nScore, 2);
+    EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "Right");
+
+    // A live frame (host order) moves the positions and leaves the rest to the live road.
+    ShowInfo2 live{};
+    live.playMode = 9;
+    SetTeamNameField(live.teams[0], "Live");
+    live.teams[0].score = 5;
+    live.ball.x = -65536;
+    live.players[11].mode = -1;
+    live.players[11].bodyAngle = -65536;
+    CLogFormatV2 road(nullptr, &store);
+    EXPECT_EQ(road.FillCycle(2, &live), 2);
+    EXPECT_EQ(store.GetBallState(2)->m_FieldPos.x, -1.0f);
+    EXPECT_NEAR(right1->m_fDirection, 147.29578, 1e-4);
+    EXPECT_EQ(right1->m_nState, -1);
+    EXPECT_EQ(store.GetCycleInfo(2)->m_nPlayMode, 6);
+    EXPECT_EQ(store.GetTeamInfo(0, 2)->m_nScore, 1);
+    EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "Left");
+
+    EXPECT_EQ(road.FillCycle(12000, &live), 12000);  // live cycles need no log
+    EXPECT_EQ(road.FillCycle(20000, &live), 0);
+    EXPECT_EQ(road.FillCycle(4, nullptr), 0);
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <fstream>
+
+#include "engine/Engine.h"
+#include "setup/CBrenvikAboutDlg.h"
+#include "setup/CBrenvikDlg.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+// One application for the whole test program, on the offscreen platform.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "brenvik_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class BrenvikDlg : public testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        dir_ = ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        setenv("TAVRINOX_CONFIG_DIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        engine::EngineClose();
+        engine::EngineTerm();
+        unsetenv("TAVRINOX_CONFIG_DIR");
+    }
+    void Store(const std::string& text) { std::ofstream(dir_ / "Tavrinox.ini") << text; }
+    std::string Stored() const {
+        std::ifstream in(dir_ / "Tavrinox.ini");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(BrenvikDlg, NoSettingsPreselectsCurrentDeviceAndModeAndOkWritesThem) {
+    CBrenvikDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    ASSERT_GE(dlg.m_cbDevices->count(), 1);
+    ASSERT_GE(dlg.m_cbModes->count(), 1);
+    EXPECT_EQ(dlg.m_cbDevices->currentData().toInt(), engine::GetCurrentSubSystem());
+    EXPECT_EQ(dlg.m_cbModes->currentData().toInt(), engine::GetCurrentVideoMode());
+    // The lists keep the engine's order, and each item carries its index.
+    for (int j = 0; j < dlg.m_cbModes->count(); ++j) {
+        engine::VideoMode mode;
+        ASSERT_TRUE(engine::GetVideoModeInfo(mode, j));
+        EXPECT_EQ(dlg.m_cbModes->itemData(j).toInt(), j);
+        EXPECT_EQ(dlg.m_cbModes->itemText(j).toStdString(), CBrenvikDlg::FormatVideoMode(mode));
+    }
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(), "[Settings]\nVideoDevice=" + std::to_string(engine::GetCurrentSubSystem()) +
+                            "\nVideoMode=" + std::to_string(engine::GetCurrentVideoMode()) + "\n");
+}
+
+TEST_F(BrenvikDlg, StoredChoiceIsPreselectedAndUnknownDeviceBlocksOk) {
+    CBrenvikDlg known;
+    Store("[Settings]\nVideoDevice=0\nVideoMode=1\n");
+    ASSERT_TRUE(known.OnInitDialog());
+    ASSERT_GE(known.m_cbModes->count(), 2);
+    EXPECT_EQ(known.m_cbModes->currentData().toInt(), 1);
+    engine::EngineClose();
+    engine::EngineTerm();
+
+    CBrenvikDlg unknown;
+    Store("[Settings]\nVideoDevice=99\nVideoMode=0\n");
+    ASSERT_TRUE(unknown.OnInitDialog());
+    EXPECT_EQ(unknown.m_cbDevices->currentIndex(), -1);
+    // Typing into the list selects nothing; OK does nothing and the dialog stays open.
+    unknown.m_cbDevices->setEditText("anything");
+    unknown.OnOK();
+    EXPECT_EQ(unknown.m_cbDevices->currentIndex(), -1);
+    EXPECT_EQ(unknown.result(), 0);
+    EXPECT_EQ(Stored(), "[Settings]\nVideoDevice=99\nVideoMode=0\n");
+}
+
+TEST(BrenvikFormat, VideoModeTexts) {
+    engine::VideoMode windowed;
+    windowed.width = 640;
+    windowed.height = 480;
+    windowed.depth = 16;
+    EXPECT_EQ(CBrenvikDlg::FormatVideoMode(windowed), "640 x 480 x 16 ");
+    windowed.flags = engine::VideoModeExclusive;
+    EXPECT_EQ(CBrenvikDlg::FormatVideoMode(windowed), "640 x 480 x 16 (Fullscreen)");
+}
+
+TEST_F(BrenvikDlg, AboutBoxReturnsWithSelectionsUnchanged) {
+    CBrenvikDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    const int before = dlg.m_cbModes->currentIndex();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        shown = about && about->windowTitle() == "About Brenvik";
+        if (about) about->accept();
+    });
+    dlg.OnSysCommand(CBrenvikDlg::kIdmAboutBox);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dlg.m_cbModes->currentIndex(), before);
+}
