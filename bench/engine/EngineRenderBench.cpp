@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "AllocationCounter.h"
+
 #include "engine/Camera.h"
 #include "engine/Clump.h"
 #include "engine/Engine.h"
@@ -123,7 +125,7 @@ void BM_RenderStadiumSizedScene(benchmark::State& state) {
             clumps.back()->GetFrame()->Translate({-40 + 20.0f * (k % 5), 2, -30 + 15.0f * (k / 5)}, Combine::Replace);
         }
 
-        for (auto _ : state) {
+        const auto renderFrame = [&] {
             camera->Clear({203, 219, 232, 0}, ClearImage | ClearZ);
             camera->BeginUpdate();
             RenderStateSet(RsVertexAlphaEnable, 1);
@@ -134,7 +136,12 @@ void BM_RenderStadiumSizedScene(benchmark::State& state) {
             }
             camera->EndUpdate();
             EngineFinish();
-        }
+        };
+        renderFrame();  // the first frame sends the geometry and textures to the GPU
+        const long before = AllocationCount();
+        for (auto _ : state) renderFrame();
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
         state.counters["triangles"] = 20 * 1000 + 25 * 2000;
         clumps.clear();
         world.reset();
