@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 
 #include "EngineTestKit.h"
 #include "engine/Stream.h"
@@ -248,4 +249,83 @@ TEST_F(StreamTest, AWorldAlsoRendersTheClumpsAddedToIt) {
     }
     world->RemoveClump(clump.get());
     EXPECT_TRUE(world->Clumps().empty());
+}
+
+namespace {
+
+void Chunk(ByteWriter& w, std::uint32_t type, const std::function<void()>& body) {
+    const std::size_t at = w.begin(type);
+    body();
+    w.end(at);
+}
+
+}  // namespace
+
+TEST_F(StreamTest, OlderStreamsWithGeometryInsideTheAtomicAndAnOldStampLoad) {
+    ByteWriter w;
+    w.stamp = 0x00000302;  // 3.0.2.0, in the old stamp style
+    Chunk(w, ChunkClump, [&] {
+        Chunk(w, ChunkStruct, [&] { w.s32(1); });
+        Chunk(w, ChunkFrameList, [&] {
+            Chunk(w, ChunkStruct, [&] {
+                w.s32(1);
+                for (float f : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f}) w.f32(f);
+                w.s32(-1);
+                w.u32(0);
+            });
+            Chunk(w, ChunkExtension, [] {});
+        });
+        Chunk(w, ChunkAtomic, [&] {
+            Chunk(w, ChunkStruct, [&] {
+                w.s32(0);  // frame; no geometry index before 3.4
+                w.u32(5);
+                w.u32(0);
+            });
+            Chunk(w, ChunkGeometry, [&] {
+                Chunk(w, ChunkStruct, [&] {
+                    w.u32(GeoPositions);
+                    w.s32(1);
+                    w.s32(3);
+                    w.s32(1);
+                    for (float f : {1.f, 1.f, 1.f}) w.f32(f);
+                    for (std::uint16_t d : {1, 0, 0, 2}) w.u16(d);  // the triangle (0, 1, 2)
+                    for (float f : {0.f, 0.f, 0.f, 1.f}) w.f32(f);
+                    w.u32(1);
+                    w.u32(0);
+                    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) w.f32(f);
+                });
+                Chunk(w, ChunkMaterialList, [&] {
+                    Chunk(w, ChunkStruct, [&] {
+                        w.s32(1);
+                        w.s32(-1);
+                    });
+                    Chunk(w, ChunkMaterial, [&] {
+                        Chunk(w, ChunkStruct, [&] {
+                            w.u32(0);
+                            w.u32(0xFF0000FF);
+                            w.u32(1);
+                            w.u32(0);
+                        });
+                        Chunk(w, ChunkExtension, [] {});
+                    });
+                });
+                Chunk(w, ChunkExtension, [] {});
+            });
+            Chunk(w, ChunkExtension, [] {});
+        });
+        Chunk(w, ChunkExtension, [] {});
+    });
+    const std::string path = (dir / "old.dff").string();
+    {
+        auto out = Stream::Open(path, Stream::Mode::Write);
+        ASSERT_TRUE(out && out->Write(w.data.data(), w.data.size()) && out->Close());
+    }
+    auto clump = ReadClump(path);
+    ASSERT_TRUE(clump);
+    ASSERT_EQ(clump->Atomics().size(), 1u);
+    const Geometry& g = *clump->Atomics()[0]->geometry;
+    EXPECT_EQ(g.triangles[0], (Triangle{{0, 1, 2}, 0}));
+    EXPECT_EQ(g.morphTargets[0].positions[2], glm::vec3(0, 1, 0));
+    EXPECT_EQ(g.materials[0]->colour, (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(VersionOfStamp(0x00000302), 0x30200u);
 }
