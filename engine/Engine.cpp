@@ -210,6 +210,10 @@ void EngineTerm() {
 
 bool EngineStarted() { return S().state == State::Started; }
 
+void EngineFinish() {
+    if (EngineStarted()) glFinish();
+}
+
 int ErrorGet() {
     const int code = S().error;
     S().error = ErrNone;
@@ -291,6 +295,16 @@ bool ReadImageByName(const std::string& folder, const std::string& name, Image& 
         if (platform::FileExists(path) && f.reader(path, image)) return true;
     }
     return false;
+}
+
+bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image) {
+    if (!ReadImageByName(folder, name, image)) return false;
+    if (maskName.empty()) return true;
+    Image mask;
+    if (!ReadImageByName(folder, maskName, mask) || mask.width != image.width || mask.height != image.height) return true;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        image.rgba[i + 3] = std::max({mask.rgba[i], mask.rgba[i + 1], mask.rgba[i + 2]});
+    return true;
 }
 
 bool WritePng(const std::string& path, const Image& image) {

@@ -45,6 +45,8 @@ void EngineStop();
 void EngineClose();
 void EngineTerm();
 bool EngineStarted();
+// Waits until the GPU has done everything asked of it so far.
+void EngineFinish();
 
 // The pending error's code; reading it clears it.
 int ErrorGet();
@@ -74,6 +76,9 @@ ImageReader BmpImageReader();  // BMP and PNG both go through stb_image
 bool RegisterImageFormat(const std::string& extension, ImageReader reader, ImageWriter writer);
 // Reads "name.<ext>" for each registered extension from the folder, without regard to case.
 bool ReadImageByName(const std::string& folder, const std::string& name, Image& image);
+// The named image with the mask image's max(red, green, blue) as its alpha (a mask that
+// cannot be read or differs in size leaves it opaque); no mask name: opaque.
+bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image);
 bool WritePng(const std::string& path, const Image& image);
 
 // The engine-wide image search path; it stays as set.

@@ -158,7 +158,7 @@ std::size_t ByteWriter::begin(std::uint32_t type) {
     const std::size_t at = data.size();
     u32(type);
     u32(0);
-    u32(kWriteStamp);
+    u32(stamp);
     return at;
 }
 

@@ -98,6 +98,7 @@ public:
     void string(const std::string& s);  // a whole String chunk
     void raw(const std::vector<struct RawChunk>& chunks);  // plug-in chunks as they were read
     std::vector<std::uint8_t> data;
+    std::uint32_t stamp = kWriteStamp;  // written into every header
 };
 
 }  // namespace engine

@@ -49,15 +49,7 @@ std::shared_ptr<Texture> TextureRead(const std::string& name, const std::string&
     if (Texture* found = TexDictionary::Current().FindNamedTexture(name)) return found->shared_from_this();
     if (!EngineStarted()) return nullptr;
     Image image;
-    if (!ReadImageByName(ImageGetPath(), name, image)) return nullptr;
-    if (!maskName.empty()) {
-        Image mask;
-        if (ReadImageByName(ImageGetPath(), maskName, mask) && mask.width == image.width &&
-            mask.height == image.height) {
-            for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
-                image.rgba[i + 3] = std::max({mask.rgba[i], mask.rgba[i + 1], mask.rgba[i + 2]});
-        }
-    }
+    if (!ReadMaskedImage(ImageGetPath(), name, maskName, image)) return nullptr;
     auto raster = Raster::FromImage(image);
     if (!raster) return nullptr;
     std::shared_ptr<Texture> t(new Texture());

@@ -105,6 +105,7 @@ void World::Render() {
         }
         renderer::DrawMesh(*s.gpu, glm::mat4(1.0f), style, materials);
     }
+    for (Clump* clump : clumps_) clump->Render();
 }
 
 void World::ForAllIntersections(const Line& line, const std::function<bool(const Intersection&)>& callback) const {

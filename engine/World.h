@@ -65,7 +65,8 @@ public:
     const std::vector<Light*>& Lights() const { return lights_; }
     const std::vector<Clump*>& Clumps() const { return clumps_; }
 
-    // Draws the sectors into the camera in update, lit by the world-lighting lights.
+    // Draws the sectors into the camera in update, lit by the world-lighting lights, then
+    // the clumps added to the world.
     void Render();
 
     // Calls back for every triangle the line crosses, in sector order, until it answers false.

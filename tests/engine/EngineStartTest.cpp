@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/Camera.h"
+#include "engine/Context.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -81,4 +83,30 @@ TEST(EngineStart, ABadDeviceOrModeFailsTheStart) {
         EXPECT_FALSE(EngineStart());
         EXPECT_EQ(ErrorGet(), c.error);
     }
+}
+
+TEST(EngineStart, DrawsIntoTheContextOfAnInstalledHost) {
+    auto host = HeadlessContext::Create(320, 240);
+    ASSERT_TRUE(host);
+    Host* former = SetHost(host.get());
+    {
+        EngineReset reset;
+        ASSERT_TRUE(EngineInit());
+        ASSERT_TRUE(EngineOpen(nullptr));
+        ASSERT_TRUE(EngineStart());
+        auto camera = Camera::Create();
+        auto image = Raster::Create(0, 0, 0, RasterType::Camera);
+        auto parent = Raster::Create(64, 48, 0, RasterType::Camera);
+        ASSERT_TRUE(image && parent && image->SubRaster(*parent, {0, 0, 64, 48}));
+        camera->SetRaster(image.get());
+        ASSERT_TRUE(camera->Clear({10, 20, 250, 255}, ClearImage));
+        ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+        Image shown;
+        ASSERT_TRUE(ReadHostPixels(shown));
+        EXPECT_EQ(shown.width, 320);
+        EXPECT_EQ(shown.height, 240);
+        EXPECT_NEAR(shown.rgba[(120 * 320 + 160) * 4 + 2], 250, 1);
+        EXPECT_EQ(GetHost(), host.get());
+    }
+    SetHost(former);
 }

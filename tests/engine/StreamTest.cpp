@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 
 #include "EngineTestKit.h"
 #include "engine/Stream.h"
@@ -71,8 +72,9 @@ void ExpectGeometryEqual(const Geometry& a, const Geometry& b) {
         EXPECT_EQ(a.materials[i]->colour, b.materials[i]->colour);
         EXPECT_EQ(a.materials[i]->surface, b.materials[i]->surface);
         EXPECT_EQ(a.materials[i]->GetTexture() != nullptr, b.materials[i]->GetTexture() != nullptr);
-        if (a.materials[i]->GetTexture())
+        if (a.materials[i]->GetTexture() && b.materials[i]->GetTexture()) {
             EXPECT_EQ(a.materials[i]->GetTexture()->GetName(), b.materials[i]->GetTexture()->GetName());
+        }
     }
 }
 
@@ -228,4 +230,102 @@ TEST_F(StreamTest, AWorldRendersWithItsOwnLights) {
         const Image picture = Grab("world_" + std::to_string(flags));
         EXPECT_NEAR(PixelAt(picture, 380, 300).r, flags & LightWorld ? 128 : 0, 2);
     }
+}
+
+TEST_F(StreamTest, AWorldAlsoRendersTheClumpsAddedToIt) {
+    auto world = World::Create();
+    world->AddCamera(camera.get());
+    auto clump = Clump::Create();
+    auto box = MakeBox({1, 1, 1}, {0, 255, 0, 255});
+    box->flags &= ~GeoLight;
+    clump->AddAtomic(nullptr, box);
+    clump->GetFrame()->Translate({0, 0, 6}, Combine::Replace);
+    for (bool added : {false, true}) {
+        if (added) world->AddClump(clump.get());
+        BeginFrame();
+        world->Render();
+        EndFrame();
+        EXPECT_EQ(PixelAt(Grab("world_clump"), 400, 300).g, added ? 255 : 0);
+    }
+    world->RemoveClump(clump.get());
+    EXPECT_TRUE(world->Clumps().empty());
+}
+
+namespace {
+
+void Chunk(ByteWriter& w, std::uint32_t type, const std::function<void()>& body) {
+    const std::size_t at = w.begin(type);
+    body();
+    w.end(at);
+}
+
+}  // namespace
+
+TEST_F(StreamTest, OlderStreamsWithGeometryInsideTheAtomicAndAnOldStampLoad) {
+    ByteWriter w;
+    w.stamp = 0x00000302;  // 3.0.2.0, in the old stamp style
+    Chunk(w, ChunkClump, [&] {
+        Chunk(w, ChunkStruct, [&] { w.s32(1); });
+        Chunk(w, ChunkFrameList, [&] {
+            Chunk(w, ChunkStruct, [&] {
+                w.s32(1);
+                for (float f : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f}) w.f32(f);
+                w.s32(-1);
+                w.u32(0);
+            });
+            Chunk(w, ChunkExtension, [] {});
+        });
+        Chunk(w, ChunkAtomic, [&] {
+            Chunk(w, ChunkStruct, [&] {
+                w.s32(0);  // frame; no geometry index before 3.4
+                w.u32(5);
+                w.u32(0);
+            });
+            Chunk(w, ChunkGeometry, [&] {
+                Chunk(w, ChunkStruct, [&] {
+                    w.u32(GeoPositions);
+                    w.s32(1);
+                    w.s32(3);
+                    w.s32(1);
+                    for (float f : {1.f, 1.f, 1.f}) w.f32(f);
+                    for (std::uint16_t d : {1, 0, 0, 2}) w.u16(d);  // the triangle (0, 1, 2)
+                    for (float f : {0.f, 0.f, 0.f, 1.f}) w.f32(f);
+                    w.u32(1);
+                    w.u32(0);
+                    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) w.f32(f);
+                });
+                Chunk(w, ChunkMaterialList, [&] {
+                    Chunk(w, ChunkStruct, [&] {
+                        w.s32(1);
+                        w.s32(-1);
+                    });
+                    Chunk(w, ChunkMaterial, [&] {
+                        Chunk(w, ChunkStruct, [&] {
+                            w.u32(0);
+                            w.u32(0xFF0000FF);
+                            w.u32(1);
+                            w.u32(0);
+                        });
+                        Chunk(w, ChunkExtension, [] {});
+                    });
+                });
+                Chunk(w, ChunkExtension, [] {});
+            });
+            Chunk(w, ChunkExtension, [] {});
+        });
+        Chunk(w, ChunkExtension, [] {});
+    });
+    const std::string path = (dir / "old.dff").string();
+    {
+        auto out = Stream::Open(path, Stream::Mode::Write);
+        ASSERT_TRUE(out && out->Write(w.data.data(), w.data.size()) && out->Close());
+    }
+    auto clump = ReadClump(path);
+    ASSERT_TRUE(clump);
+    ASSERT_EQ(clump->Atomics().size(), 1u);
+    const Geometry& g = *clump->Atomics()[0]->geometry;
+    EXPECT_EQ(g.triangles[0], (Triangle{{0, 1, 2}, 0}));
+    EXPECT_EQ(g.morphTargets[0].positions[2], glm::vec3(0, 1, 0));
+    EXPECT_EQ(g.materials[0]->colour, (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(VersionOfStamp(0x00000302), 0x30200u);
 }

@@ -154,7 +154,9 @@ TEST_F(CModel3DTest, SaveDffWantsADffNameAndWritesWhatLoadsBack) {
                           Case{"ff", 0}, Case{"dff", 1}}) {
         const std::string path = c.name.size() < 3 ? c.name : (dir / c.name).string();
         EXPECT_EQ(model.SaveDff(path.c_str()), c.result) << c.name;
-        if (c.result == 0) EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+        if (c.result == 0) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+        }
     }
     EXPECT_EQ(model.SaveDff((dir / "nofolder" / "x.dff").string().c_str()), 0);
     CModel3D copy;

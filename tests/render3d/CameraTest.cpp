@@ -52,7 +52,9 @@ TEST_F(CameraTest, ViewWindowFollowsTheRectangleOrTheFullScreenMode) {
         camera.Resize(c.useRect ? &c.rect : nullptr, 0.7f, 4.0f / 3.0f);
         EXPECT_NEAR(camera.GetCamera()->GetViewWindow().x, c.expected.x, 1e-6f);
         EXPECT_NEAR(camera.GetCamera()->GetViewWindow().y, c.expected.y, 1e-6f);
-        if (c.fullScreen) EXPECT_EQ(camera.GetCamera()->GetRaster()->Width(), 800) << "cut within its parent";
+        if (c.fullScreen) {
+            EXPECT_EQ(camera.GetCamera()->GetRaster()->Width(), 800) << "cut within its parent";
+        }
         camera.Destroy();
         EngineStop();
         SetVideoMode(0);
