@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QVariant>
 #include <cerrno>
@@ -140,6 +141,8 @@ bool CAgentSocket::BindAndSetServer(int port, const std::string& host) {
 // Hands the bound descriptor to Qt, whose event loop then reports pending datagrams.
 bool CAgentSocket::AdoptBoundSocket(long events) {
     auto udp = std::make_unique<QUdpSocket>();
+    // The server is reached directly, never through a proxy of the desktop's settings.
+    udp->setProxy(QNetworkProxy::NoProxy);
     if (!udp->setSocketDescriptor(m_hSocket, QAbstractSocket::BoundState, QIODevice::ReadWrite)) {
         m_nLastError = kWsaeNotSock;
         return false;
