@@ -1,0 +1,3 @@
+#pragma once
+// Every operator new of the program since it started (this benchmark replaces it).
+long AllocationCount();

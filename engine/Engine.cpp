@@ -1,0 +1,325 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "engine/Context.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "platform/FilePath.h"
+
+namespace engine {
+namespace {
+
+enum class State { Terminated, Initialised, Opened, Started };
+
+struct Format {
+    std::string extension;
+    ImageReader reader;
+    ImageWriter writer;
+};
+
+struct EngineState {
+    State state = State::Terminated;
+    bool world = false, frameAnimation = false, bone = false;
+    int error = ErrNone;
+    std::vector<std::string> devices;
+    std::vector<VideoMode> modes;
+    int device = 0;
+    int mode = 0;
+    std::vector<Format> formats;
+    std::string imagePath;
+    std::size_t arena = 0;
+    unsigned generation = 0;
+    std::unique_ptr<HeadlessContext> ownContext;
+};
+
+EngineState& S() {
+    static EngineState state;
+    return state;
+}
+
+std::vector<std::string> EnumerateDevices() {
+    std::vector<std::string> names;
+    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration") ||
+        epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_base")) {
+        EGLDeviceEXT devices[16];
+        EGLint count = 0;
+        if (eglQueryDevicesEXT(16, devices, &count)) {
+            for (EGLint i = 0; i < count; ++i) {
+                std::string name = "OpenGL 3.3";
+                const char* ext = eglQueryDeviceStringEXT(devices[i], EGL_EXTENSIONS);
+                const char* file = nullptr;
+                if (ext && std::strstr(ext, "EGL_EXT_device_drm"))
+                    file = eglQueryDeviceStringEXT(devices[i], EGL_DRM_DEVICE_FILE_EXT);
+                if (file)
+                    name += std::string(" (") + file + ")";
+                else if (ext && std::strstr(ext, "EGL_MESA_device_software"))
+                    name += " (Mesa software)";
+                else
+                    name += " (device " + std::to_string(i) + ")";
+                names.push_back(name.substr(0, 79));
+            }
+        }
+    }
+    if (names.empty() && epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+        names.push_back("OpenGL 3.3 (Mesa default)");
+    return names;
+}
+
+std::vector<VideoMode> ListModes() {
+    std::vector<VideoMode> modes{{800, 600, 32, 0}};
+    const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1600, 900}, {1920, 1080}};
+    for (const auto& s : sizes) modes.push_back({s[0], s[1], 32, VideoModeExclusive});
+    return modes;
+}
+
+bool StbRead(const std::string& path, Image& image) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) return false;
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool Attach(bool EngineState::*flag) {
+    EngineState& s = S();
+    if (s.state != State::Initialised) {
+        s.error = s.state == State::Terminated ? ErrNotInitialised : ErrWrongState;
+        return false;
+    }
+    if (s.*flag) {
+        s.error = ErrModuleAttached;
+        return false;
+    }
+    s.*flag = true;
+    return true;
+}
+
+}  // namespace
+
+bool EngineInit() {
+    EngineState& s = S();
+    if (s.state != State::Terminated) {
+        s.error = ErrWrongState;
+        return false;
+    }
+    s.state = State::Initialised;
+    s.world = s.frameAnimation = s.bone = false;
+    return true;
+}
+
+bool AttachWorldModule() { return Attach(&EngineState::world); }
+bool AttachFrameAnimationModule() { return Attach(&EngineState::frameAnimation); }
+bool AttachBoneModule() { return Attach(&EngineState::bone); }
+
+bool EngineOpen(void*) {
+    EngineState& s = S();
+    if (s.state != State::Initialised) {
+        s.error = s.state == State::Terminated ? ErrNotInitialised : ErrWrongState;
+        return false;
+    }
+    s.devices = EnumerateDevices();
+    if (s.devices.empty()) {
+        s.error = ErrNoDevice;
+        return false;
+    }
+    s.modes = ListModes();
+    s.device = 0;
+    s.mode = 0;
+    s.state = State::Opened;
+    return true;
+}
+
+bool EngineStart() {
+    EngineState& s = S();
+    if (s.state != State::Opened) {
+        s.error = s.state == State::Started ? ErrWrongState : ErrNotInitialised;
+        return false;
+    }
+    if (s.device < 0 || s.device >= static_cast<int>(s.devices.size())) {
+        s.error = ErrBadDevice;
+        return false;
+    }
+    if (s.mode < 0 || s.mode >= static_cast<int>(s.modes.size())) {
+        s.error = ErrBadVideoMode;
+        return false;
+    }
+    if (GetHost()) {
+        GetHost()->MakeCurrent();
+    } else {
+        s.ownContext = HeadlessContext::Create();
+        if (!s.ownContext) {
+            s.error = ErrNoContext;
+            return false;
+        }
+        SetHost(s.ownContext.get());
+    }
+    ++s.generation;
+    if (!renderer::Startup()) {
+        if (s.ownContext) {
+            SetHost(nullptr);
+            s.ownContext.reset();
+        }
+        s.error = ErrShaders;
+        return false;
+    }
+    s.formats.clear();
+    s.formats.push_back({"bmp", StbRead, nullptr});
+    s.formats.push_back({"png", StbRead, nullptr});
+    s.state = State::Started;
+    return true;
+}
+
+void EngineStop() {
+    EngineState& s = S();
+    if (s.state != State::Started) return;
+    TexDictionary::Current().Clear();
+    renderer::Shutdown();
+    ++s.generation;
+    if (s.ownContext) {
+        SetHost(nullptr);
+        s.ownContext.reset();
+    }
+    s.state = State::Opened;
+}
+
+void EngineClose() {
+    EngineState& s = S();
+    if (s.state == State::Started) EngineStop();
+    if (s.state != State::Opened) return;
+    s.state = State::Initialised;
+}
+
+void EngineTerm() {
+    EngineState& s = S();
+    if (s.state == State::Started || s.state == State::Opened) EngineClose();
+    s.state = State::Terminated;
+    s.world = s.frameAnimation = s.bone = false;
+}
+
+bool EngineStarted() { return S().state == State::Started; }
+
+void EngineFinish() {
+    if (EngineStarted()) glFinish();
+}
+
+int ErrorGet() {
+    const int code = S().error;
+    S().error = ErrNone;
+    return code;
+}
+
+void ErrorSet(int code) { S().error = code; }
+
+int GetNumSubSystems() { return S().state >= State::Opened ? static_cast<int>(S().devices.size()) : 0; }
+
+bool GetSubSystemInfo(SubSystemInfo& info, int index) {
+    if (index < 0 || index >= GetNumSubSystems()) return false;
+    std::snprintf(info.name, sizeof info.name, "%s", S().devices[index].c_str());
+    return true;
+}
+
+int GetCurrentSubSystem() { return S().device; }
+
+bool SetSubSystem(int index) {
+    EngineState& s = S();
+    if (s.state != State::Opened) {
+        s.error = ErrWrongState;
+        return false;
+    }
+    s.device = index;
+    if (index < 0 || index >= static_cast<int>(s.devices.size())) {
+        s.error = ErrBadDevice;
+        return false;
+    }
+    return true;
+}
+
+int GetNumVideoModes() { return S().state >= State::Opened ? static_cast<int>(S().modes.size()) : 0; }
+
+bool GetVideoModeInfo(VideoMode& mode, int index) {
+    if (index < 0 || index >= GetNumVideoModes()) return false;
+    mode = S().modes[index];
+    return true;
+}
+
+int GetCurrentVideoMode() { return S().mode; }
+
+bool SetVideoMode(int index) {
+    EngineState& s = S();
+    if (s.state != State::Opened) {
+        s.error = ErrWrongState;
+        return false;
+    }
+    s.mode = index;
+    if (index < 0 || index >= static_cast<int>(s.modes.size())) {
+        s.error = ErrBadVideoMode;
+        return false;
+    }
+    return true;
+}
+
+ImageReader BmpImageReader() { return StbRead; }
+
+bool RegisterImageFormat(const std::string& extension, ImageReader reader, ImageWriter writer) {
+    EngineState& s = S();
+    if (s.state != State::Started || extension.empty() || !reader) return false;
+    std::string ext = extension;
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (Format& f : s.formats) {
+        if (f.extension == ext) {
+            f.reader = reader;
+            f.writer = writer;
+            return true;
+        }
+    }
+    s.formats.push_back({ext, reader, writer});
+    return true;
+}
+
+bool ReadImageByName(const std::string& folder, const std::string& name, Image& image) {
+    if (name.empty()) return false;
+    for (const Format& f : S().formats) {
+        const std::string path = platform::ResolvePath(folder + name + "." + f.extension);
+        if (platform::FileExists(path) && f.reader(path, image)) return true;
+    }
+    return false;
+}
+
+bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image) {
+    if (!ReadImageByName(folder, name, image)) return false;
+    if (maskName.empty()) return true;
+    Image mask;
+    if (!ReadImageByName(folder, maskName, mask) || mask.width != image.width || mask.height != image.height) return true;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        image.rgba[i + 3] = std::max({mask.rgba[i], mask.rgba[i + 1], mask.rgba[i + 2]});
+    return true;
+}
+
+bool WritePng(const std::string& path, const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4)
+        return false;
+    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+}
+
+void ImageSetPath(const std::string& path) { S().imagePath = path; }
+const std::string& ImageGetPath() { return S().imagePath; }
+
+void ResourcesSetArenaSize(std::size_t bytes) { S().arena = bytes; }
+std::size_t ResourcesGetArenaSize() { return S().arena; }
+
+unsigned ContextGeneration() { return S().generation; }
+
+}  // namespace engine

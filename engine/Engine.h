@@ -1,0 +1,94 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Engine start-up and shut-down, rendering devices and video modes, the pending error.
+// States: terminated -> initialised (Init) -> opened (Open) -> started (Start); Stop, Close
+// and Term step back and are harmless in any state below theirs.
+namespace engine {
+
+enum ErrorCode : int {
+    ErrNone = 0,
+    ErrNotInitialised = 1,
+    ErrWrongState = 2,
+    ErrNoDevice = 3,
+    ErrBadDevice = 4,
+    ErrBadVideoMode = 5,
+    ErrNoContext = 6,
+    ErrShaders = 7,
+    ErrModuleAttached = 8,
+};
+
+enum VideoModeFlags : unsigned { VideoModeExclusive = 1 };
+
+struct SubSystemInfo {
+    char name[80];  // NUL-terminated, at most 79 characters
+};
+
+struct VideoMode {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    unsigned flags = 0;
+};
+
+bool EngineInit();
+// Modules attach after Init and before Open, each once.
+bool AttachWorldModule();
+bool AttachFrameAnimationModule();
+bool AttachBoneModule();
+bool EngineOpen(void* display);
+bool EngineStart();
+void EngineStop();
+void EngineClose();
+void EngineTerm();
+bool EngineStarted();
+// Waits until the GPU has done everything asked of it so far.
+void EngineFinish();
+
+// The pending error's code; reading it clears it.
+int ErrorGet();
+void ErrorSet(int code);
+
+// Devices are the OpenGL rendering devices that EGL reports; available once opened.
+int GetNumSubSystems();
+bool GetSubSystemInfo(SubSystemInfo& info, int index);
+int GetCurrentSubSystem();
+bool SetSubSystem(int index);
+
+// The windowed 800 x 600 mode first (the current one by default), then full-screen sizes.
+int GetNumVideoModes();
+bool GetVideoModeInfo(VideoMode& mode, int index);
+int GetCurrentVideoMode();
+bool SetVideoMode(int index);
+
+// Image readers by file extension (lower case, no dot). Start registers "bmp" and "png".
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // rows top first
+};
+using ImageReader = bool (*)(const std::string& path, Image& image);
+using ImageWriter = bool (*)(const std::string& path, const Image& image);
+ImageReader BmpImageReader();  // BMP and PNG both go through stb_image
+bool RegisterImageFormat(const std::string& extension, ImageReader reader, ImageWriter writer);
+// Reads "name.<ext>" for each registered extension from the folder, without regard to case.
+bool ReadImageByName(const std::string& folder, const std::string& name, Image& image);
+// The named image with the mask image's max(red, green, blue) as its alpha (a mask that
+// cannot be read or differs in size leaves it opaque); no mask name: opaque.
+bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image);
+bool WritePng(const std::string& path, const Image& image);
+
+// The engine-wide image search path; it stays as set.
+void ImageSetPath(const std::string& path);
+const std::string& ImageGetPath();
+
+void ResourcesSetArenaSize(std::size_t bytes);
+std::size_t ResourcesGetArenaSize();
+
+// Increases at every start: GL objects made under an earlier start are gone with its context.
+unsigned ContextGeneration();
+
+}  // namespace engine

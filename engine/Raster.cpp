@@ -1,0 +1,109 @@
+#include "engine/Raster.h"
+
+#include <algorithm>
+
+#include <epoxy/gl.h>
+
+namespace engine {
+
+std::unique_ptr<Raster> Raster::Create(int width, int height, int, RasterType type) {
+    if (width < 0 || height < 0) return nullptr;
+    std::unique_ptr<Raster> r(new Raster());
+    r->type_ = type;
+    r->rect_ = {0, 0, width, height};
+    if (width == 0 || height == 0) return r;
+    if (!EngineStarted()) return nullptr;
+    r->pixelW_ = width;
+    r->pixelH_ = height;
+    r->generation_ = ContextGeneration();
+    if (type == RasterType::ZBuffer) {
+        glGenRenderbuffers(1, &r->name_);
+        glBindRenderbuffer(GL_RENDERBUFFER, r->name_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    } else {
+        glGenTextures(1, &r->name_);
+        glBindTexture(GL_TEXTURE_2D, r->name_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    return r;
+}
+
+std::unique_ptr<Raster> Raster::FromImage(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4)
+        return nullptr;
+    auto r = Create(image.width, image.height, 0, RasterType::Texture);
+    if (!r) return nullptr;
+    // GL rows go bottom first; the image's top row goes to v = 0 of the texture coordinates,
+    // as the kit's u, v run from the top-left corner.
+    glBindTexture(GL_TEXTURE_2D, r->name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        if (image.rgba[i] != 255) {
+            r->hasAlpha_ = true;
+            break;
+        }
+    }
+    return r;
+}
+
+Raster::~Raster() {
+    if (!name_ || generation_ != ContextGeneration()) return;
+    if (type_ == RasterType::ZBuffer)
+        glDeleteRenderbuffers(1, &name_);
+    else
+        glDeleteTextures(1, &name_);
+}
+
+bool Raster::SubRaster(Raster& parent, const Rect& rect) {
+    if (&parent == this || parent.parent_) return false;
+    const int x0 = std::clamp(rect.x, 0, parent.pixelW_);
+    const int y0 = std::clamp(rect.y, 0, parent.pixelH_);
+    const int x1 = std::clamp(rect.x + rect.w, x0, parent.pixelW_);
+    const int y1 = std::clamp(rect.y + rect.h, y0, parent.pixelH_);
+    parent_ = &parent;
+    rect_ = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+unsigned Raster::GlName() const {
+    const Raster* holder = parent_ ? parent_ : this;
+    return holder->generation_ == ContextGeneration() ? holder->name_ : 0;
+}
+
+bool Raster::ReadPixels(Image& image) const {
+    const Raster* holder = parent_ ? parent_ : this;
+    const unsigned name = GlName();
+    if (!name || type_ == RasterType::ZBuffer || rect_.w <= 0 || rect_.h <= 0) return false;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    image.width = rect_.w;
+    image.height = rect_.h;
+    image.rgba.assign(static_cast<std::size_t>(rect_.w) * rect_.h * 4, 0);
+    std::vector<std::uint8_t> rows(image.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Camera rasters hold their top row at the top of the GL picture; textures at row 0.
+    const bool flip = type_ == RasterType::Camera;
+    const int glY = flip ? holder->pixelH_ - rect_.y - rect_.h : rect_.y;
+    glReadPixels(rect_.x, glY, rect_.w, rect_.h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    const std::size_t stride = static_cast<std::size_t>(rect_.w) * 4;
+    for (int y = 0; y < rect_.h; ++y) {
+        const int from = flip ? rect_.h - 1 - y : y;
+        std::copy_n(rows.begin() + from * stride, stride, image.rgba.begin() + y * stride);
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The kit's chunked binary stream: 12-byte chunk headers (type, payload size, library id
+// stamp) around nested chunks, little-endian.
+namespace engine {
+
+enum ChunkType : std::uint32_t {
+    ChunkStruct = 0x01,
+    ChunkString = 0x02,
+    ChunkExtension = 0x03,
+    ChunkCamera = 0x05,
+    ChunkTexture = 0x06,
+    ChunkMaterial = 0x07,
+    ChunkMaterialList = 0x08,
+    ChunkAtomicSection = 0x09,
+    ChunkPlaneSection = 0x0A,
+    ChunkWorld = 0x0B,
+    ChunkFrameList = 0x0E,
+    ChunkGeometry = 0x0F,
+    ChunkClump = 0x10,
+    ChunkLight = 0x12,
+    ChunkAtomic = 0x14,
+    ChunkGeometryList = 0x1A,
+    ChunkBinMesh = 0x50E,
+};
+
+// What the writer stamps: version 3.3.0.2, build 0xFFFF.
+constexpr std::uint32_t kWriteStamp = 0x0C02FFFF;
+// The library version (0x33002 for 3.3.0.2) of a stamp of either style.
+std::uint32_t VersionOfStamp(std::uint32_t stamp);
+
+class Stream {
+public:
+    enum class Mode { Read, Write };
+    // Opens the file (the name goes through the platform path layer); null when it cannot.
+    static std::unique_ptr<Stream> Open(const std::string& path, Mode mode);
+    bool Close();  // false when writing failed
+
+    bool Read(void* data, std::size_t size);
+    bool Write(const void* data, std::size_t size);
+    bool Skip(std::size_t size);
+    bool ReadChunkHeader(std::uint32_t& type, std::uint32_t& size, std::uint32_t& stamp);
+    // Skips top-level chunks until one of the type; its header is then consumed.
+    bool FindChunk(std::uint32_t type, std::uint32_t* size, std::uint32_t* version);
+    // The rest of the current chunk, as bytes.
+    bool ReadBytes(std::vector<std::uint8_t>& out, std::size_t size);
+
+private:
+    Stream() = default;
+    std::fstream file_;
+    Mode mode_ = Mode::Read;
+    bool failed_ = false;
+};
+
+// Bounds-checked reading of a chunk's bytes; every read past the end fails the reader.
+class ByteReader {
+public:
+    ByteReader() : data_(nullptr), size_(0) {}
+    ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool ok() const { return ok_; }
+    std::size_t remaining() const { return ok_ ? size_ - pos_ : 0; }
+    std::uint32_t u32();
+    std::int32_t s32() { return static_cast<std::int32_t>(u32()); }
+    std::uint16_t u16();
+    std::uint8_t u8();
+    float f32();
+    bool bytes(void* out, std::size_t n);
+    // A child chunk: its header, then a reader over its payload; the parent skips past it.
+    bool chunk(std::uint32_t& type, std::uint32_t& stamp, ByteReader& body);
+    // The next child chunk of the type, skipping others.
+    bool find(std::uint32_t type, std::uint32_t& stamp, ByteReader& body);
+    std::string string();  // the payload of a String chunk up to its first NUL
+    void fail() { ok_ = false; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// Builds a chunk tree in memory; sizes are patched when a chunk ends.
+class ByteWriter {
+public:
+    std::size_t begin(std::uint32_t type);
+    void end(std::size_t at);
+    void u32(std::uint32_t v);
+    void s32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void u16(std::uint16_t v);
+    void u8(std::uint8_t v) { data.push_back(v); }
+    void f32(float v);
+    void bytes(const void* p, std::size_t n);
+    void string(const std::string& s);  // a whole String chunk
+    void raw(const std::vector<struct RawChunk>& chunks);  // plug-in chunks as they were read
+    std::vector<std::uint8_t> data;
+    std::uint32_t stamp = kWriteStamp;  // written into every header
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "render3d/EngineUtility.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/Immediate.h"
+#include "engine/RenderState.h"
+#include "engine/Stream.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kFolderSize = 256;
+constexpr int kLineBufferSize = 10000;
+constexpr int kBatchSize = 1000;
+constexpr RGBA kYellow{255, 255, 0, 255};
+constexpr RGBA kCyan{0, 255, 255, 255};
+
+// The shared line buffer: only position and colour are written.
+std::array<Im3DVertex, kLineBufferSize> g_lineBuffer;
+
+std::string FolderText(const char* fileName) {
+    char folder[kFolderSize];
+    GetTextureFolder(fileName, folder);
+    return folder;
+}
+
+template <typename T>
+std::unique_ptr<T> LoadChunk(const char* fileName, std::uint32_t type) {
+    SetImagePathFromFile(fileName);
+    auto stream = Stream::Open(fileName ? fileName : "", Stream::Mode::Read);
+    if (!stream) return nullptr;
+    std::unique_ptr<T> result;
+    std::uint32_t size = 0, version = 0;
+    if (stream->FindChunk(type, &size, &version)) result = T::StreamRead(*stream, size, version);
+    stream->Close();
+    return result;
+}
+
+bool StartsWithIgnoringCase(const std::string& name, const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    if (name.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+void SetLineStates() {
+    RenderStateSet(RsTextureRaster, 0);
+    RenderStateSet(RsShadeMode, ShadeFlat);
+    RenderStateSet(RsZTestEnable, 1);
+    RenderStateSet(RsZWriteEnable, 1);
+}
+
+glm::mat4 AtomicLTM(const Atomic* atomic) { return atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f); }
+
+}  // namespace
+
+int GetTextureFolder(const char* fileName, char* folder) {
+    const std::size_t length = fileName ? std::strlen(fileName) : 0;
+    std::size_t cut = 0;
+    if (length > 0) {
+        cut = length - 1;
+        while (cut > 0 && fileName[cut] != '.') --cut;
+        if (cut == 0) cut = 1;  // no dot after the first character
+    }
+    cut = std::min<std::size_t>(cut, kFolderSize - 2);
+    std::memcpy(folder, fileName ? fileName : "", cut);
+    folder[cut] = '/';
+    folder[cut + 1] = '\0';
+    return 1;
+}
+
+int SetImagePathFromFile(const char* fileName) {
+    ImageSetPath(FolderText(fileName));
+    return 1;
+}
+
+std::unique_ptr<Clump> LoadClump(const char* fileName) { return LoadChunk<Clump>(fileName, ChunkClump); }
+
+std::unique_ptr<World> LoadWorld(const char* fileName) { return LoadChunk<World>(fileName, ChunkWorld); }
+
+int CameraAddToWorld(World* world, Camera* camera) {
+    if (!world || !camera || !camera->GetFrame()) return 0;
+    camera->GetFrame()->Translate(world->GetOrigin(), Combine::Precat);
+    world->AddCamera(camera);
+    return 1;
+}
+
+int CameraRemoveFromWorld(World* world, Camera* camera) {
+    if (!world || !camera) return 0;
+    if (camera->GetFrame()) camera->GetFrame()->Translate(-world->GetOrigin(), Combine::Postcat);
+    world->RemoveCamera(camera);
+    return 1;
+}
+
+int ClumpOffsetByWorldOrigin(World* world, Clump* clump) {
+    if (!world || !clump || !clump->GetFrame()) return 0;
+    clump->GetFrame()->Translate(world->GetOrigin(), Combine::Postcat);
+    return 1;
+}
+
+Texture* TextureFindOrRead(const std::string& folder, const std::string& name, const std::string& maskName) {
+    ImageSetPath(folder + "\\");
+    if (Texture* found = TexDictionary::Current().FindNamedTexture(name)) return found;
+    return TextureRead(name, maskName).get();
+}
+
+void ClumpReplaceTexture(Clump* clump, const char* folder, const char* oldName, const char* newName,
+                         const char* maskName, int matchMode) {
+    const std::string base = folder ? folder : "";
+    ImageSetPath(base + "\\");
+    const std::string wanted = newName ? newName : "";
+    Texture* replacement = TexDictionary::Current().FindNamedTexture(wanted);
+    if (!replacement) replacement = TextureFindOrRead(base, wanted, maskName ? maskName : "");
+    if (!clump) return;
+    const char* old = oldName ? oldName : "";
+    for (const auto& atomic : clump->Atomics()) {
+        if (!atomic->geometry) continue;
+        for (const auto& material : atomic->geometry->materials) {
+            const Texture* texture = material->GetTexture();
+            if (!texture || texture == replacement) continue;
+            const bool match = matchMode == 0 ? texture->GetName() == old : StartsWithIgnoringCase(texture->GetName(), old);
+            if (match) material->SetTexture(replacement);
+        }
+    }
+}
+
+void WorldReplaceTexture(World* world, const char* folder, const char* oldName, const char* newName, int matchMode) {
+    if (!world) return;
+    for (Clump* clump : world->Clumps()) ClumpReplaceTexture(clump, folder, oldName, newName, "", matchMode);
+    const std::string old = oldName ? oldName : "";
+    for (const auto& material : world->materials) {
+        const Texture* texture = material->GetTexture();
+        if (!texture || texture->GetName() != old) continue;
+        ImageSetPath(std::string(folder ? folder : "") + "\\");
+        const std::string wanted = newName ? newName : "";
+        Texture* replacement = TexDictionary::Current().FindNamedTexture(wanted);
+        if (!replacement) replacement = TextureRead(wanted, "").get();
+        if (!replacement) return;
+        material->SetTexture(replacement);
+    }
+}
+
+void ClumpSetTexture(Clump* clump, const std::string& folder, const std::string& name) {
+    Texture* texture = TextureFindOrRead(folder, name, "");
+    if (!texture || !clump) return;
+    for (const auto& atomic : clump->Atomics()) {
+        if (!atomic->geometry) continue;
+        for (const auto& material : atomic->geometry->materials) material->SetTexture(texture);
+    }
+}
+
+Atomic* ClumpGetFirstAtomic(Clump* clump) {
+    return clump && !clump->Atomics().empty() ? clump->Atomics().front().get() : nullptr;
+}
+
+int AtomicGetBoundingBox(Atomic* atomic, BBox* box) {
+    if (!atomic || !atomic->geometry || !box) return 1;
+    static std::vector<glm::vec3> positions;
+    atomic->InterpolatedPositions(positions);
+    *box = BBox::Empty();
+    for (const glm::vec3& p : positions) box->AddPoint(p);
+    return 1;
+}
+
+int ClumpGetBoundingBox(Clump* clump, BBox* box) {
+    Atomic* atomic = ClumpGetFirstAtomic(clump);
+    if (!atomic) return 0;
+    return AtomicGetBoundingBox(atomic, box);
+}
+
+void AtomicDrawBoundingBox(Atomic* atomic, const BBox* box) {
+    if (!atomic || !box) return;
+    for (int i = 0; i < 8; ++i) {
+        Im3DVertex& v = g_lineBuffer[i];
+        v.position = {(i & 1) ? box->sup.x : box->inf.x, (i & 2) ? box->sup.y : box->inf.y,
+                      (i & 4) ? box->sup.z : box->inf.z};
+        v.colour = kYellow;
+    }
+    static const std::uint16_t lines[24] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+    SetLineStates();
+    const glm::mat4 ltm = AtomicLTM(atomic);
+    if (Im3DTransform(g_lineBuffer.data(), 8, &ltm, 0)) {
+        Im3DRenderIndexedPrimitive(PrimitiveType::LineList, lines, 24);
+        Im3DEnd();
+    }
+}
+
+void AtomicDrawWireframe(Atomic* atomic) {
+    if (!atomic || !atomic->geometry) return;
+    static std::vector<glm::vec3> positions;
+    atomic->InterpolatedPositions(positions);
+    const auto& triangles = atomic->geometry->triangles;
+    SetLineStates();
+    const glm::mat4 ltm = AtomicLTM(atomic);
+    // A mesh of more than 1666 triangles goes in several fillings of the buffer.
+    constexpr std::size_t perFill = kLineBufferSize / 6;
+    for (std::size_t first = 0; first < triangles.size(); first += perFill) {
+        const std::size_t last = std::min(triangles.size(), first + perFill);
+        int n = 0;
+        for (std::size_t t = first; t < last; ++t) {
+            const auto& v = triangles[t].v;
+            for (int corner : {0, 1, 1, 2, 2, 0}) {
+                const std::size_t index = v[corner];
+                Im3DVertex& out = g_lineBuffer[n++];
+                out.position = index < positions.size() ? positions[index] : glm::vec3(0.0f);
+                out.colour = kCyan;
+            }
+        }
+        for (int start = 0; start < n; start += kBatchSize) {
+            const int count = std::min(kBatchSize, n - start);
+            if (!Im3DTransform(g_lineBuffer.data() + start, count, &ltm, 0)) continue;
+            Im3DRenderPrimitive(PrimitiveType::LineList);
+            Im3DEnd();
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/Light.h"
+#include "engine/World.h"
+
+// The stadium's two lights for the whole run: a white ambient light and a dim directional
+// light shining along (0, 0.342, -0.940).
+engine::World* CreateLights(engine::World* world);
+void SetAmbientLightsWorld(int on);
+engine::World* DestroyLights(engine::World* world);
+
+engine::Light* GetAmbientLight();
+engine::Light* GetDirectionalLight();

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/Camera.h"
+#include "engine/Context.h"
+#include "engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct EngineReset {
+    ~EngineReset() {
+        EngineStop();
+        EngineClose();
+        EngineTerm();
+    }
+};
+
+}  // namespace
+
+TEST(EngineStart, StepsThroughItsStatesAndRefusesOutOfOrderCalls) {
+    EngineReset reset;
+    EXPECT_FALSE(EngineOpen(nullptr));
+    EXPECT_EQ(ErrorGet(), ErrNotInitialised);
+    EXPECT_EQ(ErrorGet(), ErrNone);  // reading the error clears it
+
+    ASSERT_TRUE(EngineInit());
+    EXPECT_FALSE(EngineInit());
+    EXPECT_TRUE(AttachWorldModule());
+    EXPECT_FALSE(AttachWorldModule());
+    EXPECT_EQ(ErrorGet(), ErrModuleAttached);
+    EXPECT_TRUE(AttachFrameAnimationModule());
+    ASSERT_TRUE(EngineOpen(nullptr));
+    EXPECT_FALSE(AttachBoneModule());  // modules attach before the engine opens
+
+    ASSERT_TRUE(EngineStart());
+    EXPECT_TRUE(EngineStarted());
+    EngineStop();
+    EngineStop();
+    EngineClose();
+    EngineTerm();
+    EngineTerm();
+    EXPECT_FALSE(EngineStarted());
+}
+
+TEST(EngineStart, ListsDevicesAndTheWindowedModeFirst) {
+    EngineReset reset;
+    ASSERT_TRUE(EngineInit());
+    ASSERT_TRUE(EngineOpen(nullptr));
+    ASSERT_GE(GetNumSubSystems(), 1);
+    for (int i = 0; i < GetNumSubSystems(); ++i) {
+        SubSystemInfo info;
+        ASSERT_TRUE(GetSubSystemInfo(info, i));
+        EXPECT_GT(std::strlen(info.name), 0u);
+        EXPECT_LT(std::strlen(info.name), 80u);
+    }
+    EXPECT_EQ(GetCurrentSubSystem(), 0);
+    EXPECT_EQ(GetCurrentVideoMode(), 0);
+    VideoMode mode;
+    ASSERT_TRUE(GetVideoModeInfo(mode, 0));
+    EXPECT_EQ(mode.width, 800);
+    EXPECT_EQ(mode.height, 600);
+    EXPECT_EQ(mode.flags & VideoModeExclusive, 0u);
+    ASSERT_GT(GetNumVideoModes(), 1);
+    ASSERT_TRUE(GetVideoModeInfo(mode, 1));
+    EXPECT_NE(mode.flags & VideoModeExclusive, 0u);
+    EXPECT_FALSE(GetVideoModeInfo(mode, GetNumVideoModes()));
+}
+
+TEST(EngineStart, ABadDeviceOrModeFailsTheStart) {
+    struct Case {
+        int device, mode, error;
+    };
+    for (const Case c : {Case{7, 0, ErrBadDevice}, Case{0, 99, ErrBadVideoMode}, Case{-1, 0, ErrBadDevice}}) {
+        EngineReset reset;
+        ASSERT_TRUE(EngineInit());
+        ASSERT_TRUE(EngineOpen(nullptr));
+        SetSubSystem(c.device);
+        SetVideoMode(c.mode);
+        ErrorGet();
+        EXPECT_FALSE(EngineStart());
+        EXPECT_EQ(ErrorGet(), c.error);
+    }
+}
+
+TEST(EngineStart, DrawsIntoTheContextOfAnInstalledHost) {
+    auto host = HeadlessContext::Create(320, 240);
+    ASSERT_TRUE(host);
+    Host* former = SetHost(host.get());
+    {
+        EngineReset reset;
+        ASSERT_TRUE(EngineInit());
+        ASSERT_TRUE(EngineOpen(nullptr));
+        ASSERT_TRUE(EngineStart());
+        auto camera = Camera::Create();
+        auto image = Raster::Create(0, 0, 0, RasterType::Camera);
+        auto parent = Raster::Create(64, 48, 0, RasterType::Camera);
+        ASSERT_TRUE(image && parent && image->SubRaster(*parent, {0, 0, 64, 48}));
+        camera->SetRaster(image.get());
+        ASSERT_TRUE(camera->Clear({10, 20, 250, 255}, ClearImage));
+        ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+        Image shown;
+        ASSERT_TRUE(ReadHostPixels(shown));
+        EXPECT_EQ(shown.width, 320);
+        EXPECT_EQ(shown.height, 240);
+        EXPECT_NEAR(shown.rgba[(120 * 320 + 160) * 4 + 2], 250, 1);
+        EXPECT_EQ(GetHost(), host.get());
+    }
+    SetHost(former);
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/Clump.h"
+#include "engine/Engine.h"
+
+// A started engine with an 800 x 600 camera raster and Z raster, and helpers to build
+// scenes and look at what was rendered.
+class EngineTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Clears to black and begins the camera update.
+    void BeginFrame(engine::RGBA clear = {0, 0, 0, 255});
+    void EndFrame();
+    // The camera raster's pixels; also saved as <name>.png in the test output folder.
+    engine::Image Grab(const std::string& name);
+
+    std::unique_ptr<engine::Camera> camera;
+    std::unique_ptr<engine::Frame> cameraFrame;
+    std::unique_ptr<engine::Raster> image, imageParent, z, zParent;
+};
+
+engine::RGBA PixelAt(const engine::Image& image, int x, int y);
+bool Near(engine::RGBA a, engine::RGBA b, int tolerance = 2);
+std::string Show(engine::RGBA c);
+void ExpectVecNear(const glm::vec3& a, const glm::vec3& b, float tolerance = 1e-5f);
+
+// Writes a 24-bit BMP of one colour (or of two halves, left and right) for texture tests.
+void WriteBmp(const std::string& path, int width, int height, engine::RGBA left, engine::RGBA right);
+
+// An axis-aligned box of the given half size, 24 vertices with outward normals, one
+// material of the colour; textured with u, v over each face.
+std::shared_ptr<engine::Geometry> MakeBox(glm::vec3 half, engine::RGBA colour);
+// A square in the plane z = 0 facing -z, of half size h.
+std::shared_ptr<engine::Geometry> MakeQuad(float h, engine::RGBA colour);

@@ -1,0 +1,250 @@
+#include <cstdint>
+
+#include "EngineTestKit.h"
+#include "engine/CharSet.h"
+#include "engine/Context.h"
+#include "engine/Immediate.h"
+#include "engine/RenderState.h"
+#include "engine/World.h"
+#include "support/TestPaths.h"
+
+using namespace engine;
+
+namespace {
+
+const RGBA kRed{255, 0, 0, 255};
+const RGBA kBlue{0, 0, 255, 255};
+const RGBA kGreen{0, 255, 0, 255};
+
+class RenderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        world = World::Create();
+        world->AddCamera(camera.get());
+    }
+    void TearDown() override {
+        clumps.clear();
+        world.reset();
+        EngineTest::TearDown();
+    }
+
+    Clump* AddModel(std::shared_ptr<Geometry> g, glm::vec3 at) {
+        clumps.push_back(Clump::Create());
+        Clump* c = clumps.back().get();
+        c->AddAtomic(nullptr, std::move(g));
+        c->GetFrame()->Translate(at, Combine::Replace);
+        return c;
+    }
+    void RenderAll() {
+        for (auto& c : clumps) c->Render();
+    }
+
+    std::unique_ptr<World> world;
+    std::vector<std::unique_ptr<Clump>> clumps;
+};
+
+}  // namespace
+
+TEST_F(RenderTest, DirectionalLightLightsTheFacesTurnedToItAndAmbientTheRest) {
+    struct Case {
+        float lightTurn;  // about Y; 0 shines along +Z onto the face the camera sees
+        int red;
+    };
+    for (const Case c : {Case{0, 255}, Case{180, 77}}) {
+        auto ambient = Light::Create(Light::Type::Ambient);
+        ambient->SetColour({0.3f, 0.3f, 0.3f});
+        auto sun = Light::Create(Light::Type::Directional);
+        auto sunFrame = Frame::Create();
+        sunFrame->Rotate({0, 1, 0}, c.lightTurn, Combine::Replace);
+        sun->SetFrame(sunFrame.get());
+        world->AddLight(ambient.get());
+        world->AddLight(sun.get());
+        cameraFrame->Translate({0, 0, -5}, Combine::Replace);
+        AddModel(MakeBox({1, 1, 1}, kRed), {0, 0, 0});
+        BeginFrame();
+        RenderAll();
+        EndFrame();
+        const Image picture = Grab("lit_box_" + std::to_string(static_cast<int>(c.lightTurn)));
+        const RGBA centre = PixelAt(picture, 400, 300);
+        EXPECT_NEAR(centre.r, c.red, 2) << Show(centre);
+        EXPECT_EQ(centre.g, 0);
+        EXPECT_TRUE(Near(PixelAt(picture, 10, 10), {0, 0, 0, 255})) << "outside the box";
+        clumps.clear();
+    }
+}
+
+TEST_F(RenderTest, TheCameraSeesWorldXOnTheLeftAndAfterPan180OnTheRight) {
+    struct Case {
+        float pan;
+        float z;
+        bool redOnRight;
+    };
+    for (const Case c : {Case{0, 10, false}, Case{180, -10, true}}) {
+        cameraFrame->Translate({0, 0, 0}, Combine::Replace);
+        cameraFrame->Rotate(Up(cameraFrame->GetMatrix()), c.pan, Combine::Postcat);
+        // Without any light, lit geometry is black: these boxes are unlit.
+        for (const auto& [x, colour] : {std::pair{3.0f, kRed}, std::pair{-3.0f, kBlue}}) {
+            auto box = MakeBox({1, 1, 1}, colour);
+            box->flags &= ~GeoLight;
+            AddModel(box, {x, 0, c.z});
+        }
+        BeginFrame();
+        RenderAll();
+        EndFrame();
+        const Image picture = Grab("pan_" + std::to_string(static_cast<int>(c.pan)));
+        const RGBA right = PixelAt(picture, 400 + 240, 300), left = PixelAt(picture, 400 - 240, 300);
+        EXPECT_TRUE(c.redOnRight ? right.r > 0 && left.b > 0 : left.r > 0 && right.b > 0)
+            << "left " << Show(left) << " right " << Show(right);
+        clumps.clear();
+    }
+}
+
+TEST_F(RenderTest, APositiveTiltLooksDown) {
+    for (float tilt : {0.0f, 16.7f}) {
+        cameraFrame->Translate({0, 0, 0}, Combine::Replace);
+        cameraFrame->Rotate(Right(cameraFrame->GetMatrix()), tilt, Combine::Postcat);
+        auto g = MakeBox({0.5f, 0.5f, 0.5f}, kGreen);
+        g->flags &= ~GeoLight;
+        AddModel(g, {0, -3, 10});
+        BeginFrame();
+        RenderAll();
+        EndFrame();
+        const Image picture = Grab("tilt_" + std::to_string(static_cast<int>(tilt)));
+        const bool centreGreen = PixelAt(picture, 400, 300).g > 200;
+        EXPECT_EQ(centreGreen, tilt > 0) << "tilt " << tilt;
+        clumps.clear();
+    }
+}
+
+TEST_F(RenderTest, AMaskedTextureIsTransparentWhereItsMaskIsBlack) {
+    const auto dir = ScratchDir("masked");
+    WriteBmp((dir / "Cloth.bmp").string(), 16, 16, {255, 255, 255, 255}, {255, 255, 255, 255});
+    WriteBmp((dir / "clothmask.BMP").string(), 16, 16, {0, 0, 0, 255}, {255, 255, 255, 255});
+    ImageSetPath(dir.string() + "/\\");
+    auto texture = TextureRead("cloth", "ClothMask");
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(texture->GetRaster()->HasAlpha());
+    EXPECT_EQ(TexDictionary::Current().FindNamedTexture("CLOTH"), texture.get());
+    auto g = MakeQuad(1, {255, 255, 255, 255});
+    g->materials[0]->SetTexture(texture.get());
+    AddModel(g, {0, 0, 4});
+    BeginFrame(kBlue);
+    RenderAll();
+    EndFrame();
+    const Image picture = Grab("masked_texture");
+    // The quad spans about 200 pixels either side of the centre.
+    EXPECT_TRUE(Near(PixelAt(picture, 400 - 100, 300), kBlue)) << Show(PixelAt(picture, 300, 300));
+    EXPECT_TRUE(Near(PixelAt(picture, 400 + 100, 300), {255, 255, 255, 255})) << Show(PixelAt(picture, 500, 300));
+}
+
+TEST_F(RenderTest, RenderStatesChangeWhatIsDrawn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::uintptr_t>> states;
+        RGBA expected;
+    };
+    static const std::uint8_t fullFog[256] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                              255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const std::vector<Case> cases = {
+        {"z_test_on", {}, {0, 100, 0, 255}},
+        {"z_test_off", {{RsZTestEnable, 0}}, {100, 0, 0, 255}},
+        {"additive", {{RsZTestEnable, 0}, {RsVertexAlphaEnable, 1}, {RsSrcBlend, BlendOne}, {RsDestBlend, BlendOne}},
+         {100, 100, 0, 255}},
+        {"fog", {{RsFogEnable, 1}, {RsFogColour, PackColour(255, 255, 255, 255)},
+                 {RsFogTable, reinterpret_cast<std::uintptr_t>(fullFog)}}, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        // The near green square first, then the far red one behind it.
+        auto nearQuad = MakeQuad(1, {0, 100, 0, 255});
+        auto farQuad = MakeQuad(2, {100, 0, 0, 255});
+        AddModel(nearQuad, {0, 0, 4});
+        AddModel(farQuad, {0, 0, 8});
+        BeginFrame();
+        for (const auto& [state, value] : c.states) RenderStateSet(state, value);
+        RenderAll();
+        EndFrame();
+        const Image picture = Grab(std::string("states_") + c.name);
+        EXPECT_TRUE(Near(PixelAt(picture, 400, 300), c.expected)) << c.name << " " << Show(PixelAt(picture, 400, 300));
+        for (int state : {RsZTestEnable, RsVertexAlphaEnable}) RenderStateSet(state, state == RsZTestEnable);
+        RenderStateSet(RsSrcBlend, BlendSrcAlpha);
+        RenderStateSet(RsDestBlend, BlendInvSrcAlpha);
+        RenderStateSet(RsFogEnable, 0);
+        clumps.clear();
+    }
+}
+
+TEST_F(RenderTest, Immediate2DFanUsesRasterPixelsWithYDown) {
+    BeginFrame();
+    const Im2DVertex fan[4] = {{100, 50, 0, 1, kGreen, 0, 0}, {200, 50, 0, 1, kGreen, 0, 0},
+                               {200, 150, 0, 1, kGreen, 0, 0}, {100, 150, 0, 1, kGreen, 0, 0}};
+    EXPECT_TRUE(Im2DRenderPrimitive(PrimitiveType::TriFan, fan, 4));
+    EndFrame();
+    EXPECT_FALSE(Im2DRenderPrimitive(PrimitiveType::TriFan, fan, 4)) << "no camera in update";
+    const Image picture = Grab("im2d_fan");
+    EXPECT_TRUE(Near(PixelAt(picture, 150, 100), kGreen));
+    EXPECT_TRUE(Near(PixelAt(picture, 150, 500), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, Immediate3DReportsScreenPositionsAndDrawsLines) {
+    cameraFrame->Translate({0, 0, 0}, Combine::Replace);
+    BeginFrame();
+    Im3DVertex line[2];
+    line[0].position = {-1, 0, 5};
+    line[1].position = {1, 0, 5};
+    line[0].colour = line[1].colour = {255, 255, 0, 255};
+    ASSERT_TRUE(Im3DTransform(line, 2, nullptr, Im3DScreenInfo));
+    const Im3DTransformed* t = Im3DGetTransformed();
+    ASSERT_NE(t, nullptr);
+    // x = -1 at distance 5 with a view window of 0.5 lies 0.2 of the half-width to the right.
+    EXPECT_NEAR(t[0].screen.x, 400 + 0.4f * 400, 0.5f);
+    EXPECT_NEAR(t[0].screen.y, 300, 0.5f);
+    EXPECT_EQ(t[0].clip, 0);
+    EXPECT_TRUE(Im3DRenderPrimitive(PrimitiveType::LineList));
+    Im3DEnd();
+    EndFrame();
+    const Image picture = Grab("im3d_line");
+    EXPECT_TRUE(Near(PixelAt(picture, 400, 300), {255, 255, 0, 255}) || Near(PixelAt(picture, 400, 299), {255, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, DebugCharactersPrintAtTheirTopLeftCorner) {
+    auto chars = CharSet::Create({255, 255, 255, 255}, {0, 0, 255, 255});
+    ASSERT_TRUE(chars);
+    BeginFrame();
+    EXPECT_TRUE(chars->Print("##", 20, 30));
+    EndFrame();
+    const Image picture = Grab("charset");
+    int white = 0, blue = 0;
+    for (int y = 30; y < 30 + CharSet::kGlyphHeight; ++y)
+        for (int x = 20; x < 20 + 2 * CharSet::kGlyphWidth; ++x) {
+            const RGBA p = PixelAt(picture, x, y);
+            white += p.r > 200 && p.g > 200;
+            blue += Near(p, kBlue);
+        }
+    EXPECT_GT(white, 10);
+    EXPECT_GT(blue, 50);
+    EXPECT_TRUE(Near(PixelAt(picture, 20 + 2 * CharSet::kGlyphWidth + 1, 35), {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(PixelAt(picture, 25, 30 + CharSet::kGlyphHeight + 1), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {
+    ASSERT_TRUE(camera->Clear({0, 200, 0, 255}, ClearImage | ClearZ));
+    ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+    Image host;
+    ASSERT_TRUE(ReadHostPixels(host));
+    EXPECT_TRUE(Near(PixelAt(host, 10, 10), {0, 200, 0, 255}));
+}
