@@ -6,16 +6,18 @@
 #include <unistd.h>
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <QVariant>
 #include <cerrno>
 #include <cstring>
 
 #include "app/CShowInfoSink.h"
-#include "platform/ByteOrder.h"
 #include "platform/MessageBox.h"
 
 namespace {
+
+static_assert(CAgentSocket::kSockDgram == SOCK_DGRAM);
 
 // Enough for a whole busy frame of show and message datagrams.
 constexpr int kReceiveBufferBytes = 1 << 20;
@@ -140,6 +142,8 @@ bool CAgentSocket::BindAndSetServer(int port, const std::string& host) {
 // Hands the bound descriptor to Qt, whose event loop then reports pending datagrams.
 bool CAgentSocket::AdoptBoundSocket(long events) {
     auto udp = std::make_unique<QUdpSocket>();
+    // The server is reached directly, never through a proxy of the desktop's settings.
+    udp->setProxy(QNetworkProxy::NoProxy);
     if (!udp->setSocketDescriptor(m_hSocket, QAbstractSocket::BoundState, QIODevice::ReadWrite)) {
         m_nLastError = kWsaeNotSock;
         return false;
@@ -161,8 +165,8 @@ int CAgentSocket::SendToServer(const void* buffer, int length) {
         m_nLastError = kWsaeNotSock;
         return kSocketError;
     }
-    const QHostAddress to(platform::NetToHost32(m_ServerAddr.sin_addr.s_addr));
-    const qint64 sent = m_pUdp->writeDatagram(static_cast<const char*>(buffer), length, to, platform::NetToHost16(m_ServerAddr.sin_port));
+    const QHostAddress to(ntohl(m_ServerAddr.sin_addr.s_addr));
+    const qint64 sent = m_pUdp->writeDatagram(static_cast<const char*>(buffer), length, to, ntohs(m_ServerAddr.sin_port));
     if (sent < 0) {
         SetLastErrorFromErrno();
         return kSocketError;
@@ -201,8 +205,8 @@ int CAgentSocket::ReceiveFrom(void* buffer, int length, std::string& senderAddr,
     if (received < 0) return received;
     m_ServerAddr = {};
     m_ServerAddr.sin_family = AF_INET;
-    m_ServerAddr.sin_addr.s_addr = platform::HostToNet32(from.toIPv4Address());
-    m_ServerAddr.sin_port = platform::HostToNet16(fromPort);
+    m_ServerAddr.sin_addr.s_addr = htonl(from.toIPv4Address());
+    m_ServerAddr.sin_port = htons(fromPort);
     char dotted[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &m_ServerAddr.sin_addr, dotted, sizeof dotted);
     senderAddr = dotted;
@@ -221,7 +225,7 @@ void CAgentSocket::ReadDatagram() {
     if (received < 2) return;
     std::uint16_t word;
     std::memcpy(&word, m_Buffer, sizeof word);
-    const auto mode = static_cast<std::int16_t>(platform::NetToHost16(word));
+    const auto mode = static_cast<std::int16_t>(ntohs(word));
     std::memcpy(m_Buffer, &mode, sizeof mode);
     // A show datagram too short for its record would hand on bytes of earlier datagrams.
     if (mode != kModeShow || received < kShowDatagramSize) return;

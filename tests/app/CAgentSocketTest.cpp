@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 #include <cmath>
 #include <cstdlib>
@@ -42,6 +43,12 @@ public:
 
 double Metres(std::int32_t fixed) { return fixed / 65536.0; }
 
+// A socket on a free port of 127.0.0.1, reached without any proxy.
+bool BindLocal(QUdpSocket& socket) {
+    socket.setProxy(QNetworkProxy::NoProxy);
+    return socket.bind(QHostAddress::LocalHost, 0);
+}
+
 std::string Read(QUdpSocket& socket, quint16* fromPort = nullptr) {
     std::string bytes(static_cast<std::size_t>(socket.pendingDatagramSize()), '\0');
     socket.readDatagram(bytes.data(), static_cast<qint64>(bytes.size()), nullptr, fromPort);
@@ -54,8 +61,8 @@ class LinkTest : public QtEventLoopTest {
 protected:
     void SetUp() override {
         QtEventLoopTest::SetUp();
-        ASSERT_TRUE(initPort_.bind(QHostAddress::LocalHost, 0));
-        ASSERT_TRUE(answerPort_.bind(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(BindLocal(initPort_));
+        ASSERT_TRUE(BindLocal(answerPort_));
     }
 
     // Connects the link and lets the server take its "(dispinit version 2)".
@@ -192,7 +199,7 @@ TEST_F(LinkTest, DatagramLargerThanTheBufferIsDroppedWhole) {
 
     // A show with one byte too many, from another port: cut to fit, it would pass as a show.
     QUdpSocket stranger;
-    ASSERT_TRUE(stranger.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(BindLocal(stranger));
     const std::string oversized = FirstOfMode(kModeShow) + std::string(1, '\0');
     ASSERT_EQ(oversized.size(), static_cast<std::size_t>(CAgentSocket::kBufferSize + 1));
     Answer(oversized, stranger);
@@ -287,7 +294,7 @@ TEST_F(ServerAddressTest, SystemNameServiceAndRetryOnTheSameLink) {
     EXPECT_EQ(link.GetLastError(), CAgentSocket::kWsaeNotSock);
 
     QUdpSocket server;
-    ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(BindLocal(server));
     ASSERT_TRUE(link.Connect("localhost", server.localPort()));
     EXPECT_EQ(link.m_ServerAddr.sin_addr.s_addr, Ipv4("127.0.0.1"));
     link.SendString("(dispinit version 2)");
