@@ -38,18 +38,16 @@ int CSound3D::InitDSound(audio::Window window) {
         char text[96];
         std::snprintf(text, sizeof text, "[CSound3D::InitDSound] : Unable to create DxSound Object. #%i",
                       static_cast<int>(result));
-        platform::MessageBox(text, "Tavrinox", platform::MbOk);
+        platform::MessageBox(text);
         return 0;
     }
     m_pDS = std::move(device);
     if (m_pDS->Initialize(nullptr) != audio::Ok) {
-        platform::MessageBox("[CSound3D::InitDSound] : Unable to intialize DxSound Object.", "Tavrinox",
-                             platform::MbOk);
+        platform::MessageBox("[CSound3D::InitDSound] : Unable to intialize DxSound Object.");
         return 0;
     }
     if (m_pDS->SetCooperativeLevel(window, audio::CoopNormal) != audio::Ok) {
-        platform::MessageBox("[CSound3D::InitDSound] : Unable to set cooperative level\n", "Tavrinox",
-                             platform::MbOk);
+        platform::MessageBox("[CSound3D::InitDSound] : Unable to set cooperative level\n");
         return 0;
     }
     m_pListener = std::make_unique<SDXSoundListener>(m_pDS.get());

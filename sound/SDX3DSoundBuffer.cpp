@@ -1,8 +1,8 @@
 #include "sound/SDX3DSoundBuffer.h"
 
-SDX3DSoundBuffer::SDX3DSoundBuffer(audio::Device* directSound, const std::string& path, int load,
+SDX3DSoundBuffer::SDX3DSoundBuffer(audio::Device* device, const std::string& path, int load,
                                    std::uint32_t capabilityFlags)
-    : SDXSoundBuffer(directSound, path, load, capabilityFlags) {
+    : SDXSoundBuffer(device, path, load, capabilityFlags) {
     Get3DInterface();
 }
 

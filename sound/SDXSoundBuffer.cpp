@@ -2,9 +2,9 @@
 
 SDXSoundBuffer::SDXSoundBuffer() = default;
 
-SDXSoundBuffer::SDXSoundBuffer(audio::Device* directSound, const std::string& path, int load,
+SDXSoundBuffer::SDXSoundBuffer(audio::Device* device, const std::string& path, int load,
                                std::uint32_t capabilityFlags)
-    : SWave(path, load), m_pDS(directSound), m_dwFlags(capabilityFlags) {
+    : SWave(path, load), m_pDS(device), m_dwFlags(capabilityFlags) {
     if (load) CreateBuffer();
 }
 

@@ -11,7 +11,7 @@
 class SDXSoundBuffer : public SWave {
 public:
     SDXSoundBuffer();
-    SDXSoundBuffer(audio::Device* directSound, const std::string& path, int load, std::uint32_t capabilityFlags);
+    SDXSoundBuffer(audio::Device* device, const std::string& path, int load, std::uint32_t capabilityFlags);
     ~SDXSoundBuffer() override;
 
     int CreateBuffer();

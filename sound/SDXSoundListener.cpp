@@ -1,7 +1,7 @@
 #include "sound/SDXSoundListener.h"
 
-SDXSoundListener::SDXSoundListener(audio::Device* directSound) {
-    m_pDS = directSound;
+SDXSoundListener::SDXSoundListener(audio::Device* device) {
+    m_pDS = device;
     CreateListener();
 }
 

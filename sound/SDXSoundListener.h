@@ -6,7 +6,7 @@
 // The device's 3D listener, taken from its primary buffer.
 class SDXSoundListener : public SDXSoundBuffer {
 public:
-    explicit SDXSoundListener(audio::Device* directSound);
+    explicit SDXSoundListener(audio::Device* device);
 
     int CreateListener();
     audio::Listener* GetListener() const { return m_pListener.get(); }

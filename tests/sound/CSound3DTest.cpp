@@ -128,6 +128,7 @@ TEST_F(SoundManager, OpensAListener) {
     ASSERT_NE(sound_.GetListener(), nullptr);
     EXPECT_NE(sound_.GetListener()->GetListener(), nullptr);
     EXPECT_EQ(sound_.GetListener()->GetBuffer(), nullptr);
+    EXPECT_EQ(sound_.GetListener()->GetFlags(), 0x12u);
 }
 
 // As the agent world uses it: calls from a second thread, serialised by the caller's lock.

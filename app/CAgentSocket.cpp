@@ -1,0 +1,229 @@
+#include "app/CAgentSocket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QHostAddress>
+#include <QUdpSocket>
+#include <QVariant>
+#include <cerrno>
+#include <cstring>
+
+#include "app/CShowInfoSink.h"
+#include "platform/ByteOrder.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Enough for a whole busy frame of show and message datagrams.
+constexpr int kReceiveBufferBytes = 1 << 20;
+
+std::vector<std::uint32_t> ResolveWithSystem(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    std::vector<std::uint32_t> addresses;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return addresses;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET) addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+CAgentSocket::NameResolver& Resolver() {
+    static CAgentSocket::NameResolver resolver = ResolveWithSystem;
+    return resolver;
+}
+
+// The Windows Sockets number of an errno value; values without one pass unchanged.
+int SocketErrorOf(int error) {
+    switch (error) {
+    case EINTR: return 10004;
+    case EBADF: return 10009;
+    case EACCES: return 10013;
+    case EFAULT: return 10014;
+    case EINVAL: return CAgentSocket::kWsaeInval;
+    case EMFILE: return 10024;
+    case EAGAIN: return CAgentSocket::kWsaeWouldBlock;
+    case ENOTSOCK: return CAgentSocket::kWsaeNotSock;
+    case EMSGSIZE: return CAgentSocket::kWsaeMsgSize;
+    case EPROTONOSUPPORT: return 10043;
+    case ESOCKTNOSUPPORT: return 10044;
+    case EAFNOSUPPORT: return 10047;
+    case EADDRINUSE: return 10048;
+    case EADDRNOTAVAIL: return 10049;
+    case ENETDOWN: return 10050;
+    case ENETUNREACH: return 10051;
+    case ENOBUFS: return 10055;
+    case ECONNREFUSED: return 10061;
+    default: return error;
+    }
+}
+
+}  // namespace
+
+CAgentSocket::NameResolver CAgentSocket::SetNameResolver(NameResolver resolver) {
+    NameResolver former = std::move(Resolver());
+    Resolver() = resolver ? std::move(resolver) : NameResolver(ResolveWithSystem);
+    return former;
+}
+
+CAgentSocket::CAgentSocket(CShowInfoSink* document) : m_pDocument(document) {}
+
+CAgentSocket::~CAgentSocket() { Close(); }
+
+bool CAgentSocket::Connect(const std::string& host, int port) {
+    return CreateSocket(port, kSockDgram, kFdRead | kFdWrite | kFdClose, host);
+}
+
+void CAgentSocket::Close() {
+    if (m_pUdp) {
+        m_pUdp->close();
+        m_pUdp.reset();
+    }
+    if (m_hSocket >= 0) {
+        ::close(m_hSocket);
+        m_hSocket = -1;
+    }
+}
+
+void CAgentSocket::SetLastErrorFromErrno() { m_nLastError = SocketErrorOf(errno); }
+
+bool CAgentSocket::CreateSocket(int port, int socketType, long events, const std::string& host) {
+    Close();
+    m_hSocket = ::socket(AF_INET, socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_hSocket < 0) {
+        SetLastErrorFromErrno();
+        platform::MessageBox("ERROR CAgentSocket:: " + host + " \n Port:" + std::to_string(port) +
+                                 " Type:" + std::to_string(socketType) + " : error:" + std::to_string(m_nLastError),
+                             "Tavrinox", platform::MbOk);
+        return false;
+    }
+    if (!BindAndSetServer(port, host) || !AdoptBoundSocket(events)) {
+        const int error = m_nLastError;
+        Close();
+        m_nLastError = error;
+        return false;
+    }
+    return true;
+}
+
+bool CAgentSocket::BindAndSetServer(int port, const std::string& host) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = 0;
+    const bool bound = ::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    if (!bound) SetLastErrorFromErrno();
+
+    m_ServerAddr = {};
+    m_ServerAddr.sin_family = AF_INET;
+    in_addr dotted{};
+    if (::inet_aton(host.c_str(), &dotted)) {
+        m_ServerAddr.sin_addr = dotted;
+    } else {
+        const std::vector<std::uint32_t> addresses = Resolver()(host);
+        if (addresses.empty()) {
+            m_nLastError = kWsaeInval;
+            return false;
+        }
+        m_ServerAddr.sin_addr.s_addr = addresses.front();
+    }
+    m_ServerAddr.sin_port = htons(static_cast<std::uint16_t>(port));
+    return bound;
+}
+
+// Hands the bound descriptor to Qt, whose event loop then reports pending datagrams.
+bool CAgentSocket::AdoptBoundSocket(long events) {
+    auto udp = std::make_unique<QUdpSocket>();
+    if (!udp->setSocketDescriptor(m_hSocket, QAbstractSocket::BoundState, QIODevice::ReadWrite)) {
+        m_nLastError = kWsaeNotSock;
+        return false;
+    }
+    m_hSocket = -1;
+    udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferBytes));
+    if (events & kFdRead) QObject::connect(udp.get(), &QUdpSocket::readyRead, udp.get(), [this] { OnReceive(0); });
+    if (events & kFdClose) QObject::connect(udp.get(), &QUdpSocket::disconnected, udp.get(), [this] { OnClose(0); });
+    m_pUdp = std::move(udp);
+    return true;
+}
+
+int CAgentSocket::LocalPort() const { return m_pUdp ? m_pUdp->localPort() : 0; }
+
+void CAgentSocket::SendString(const std::string& text) { SendToServer(text.data(), static_cast<int>(text.size())); }
+
+int CAgentSocket::SendToServer(const void* buffer, int length) {
+    if (!m_pUdp) {
+        m_nLastError = kWsaeNotSock;
+        return kSocketError;
+    }
+    const QHostAddress to(platform::NetToHost32(m_ServerAddr.sin_addr.s_addr));
+    const qint64 sent = m_pUdp->writeDatagram(static_cast<const char*>(buffer), length, to, platform::NetToHost16(m_ServerAddr.sin_port));
+    if (sent < 0) {
+        SetLastErrorFromErrno();
+        return kSocketError;
+    }
+    return static_cast<int>(sent);
+}
+
+int CAgentSocket::ReadPending(void* buffer, int length, QHostAddress* from, std::uint16_t* fromPort) {
+    if (!m_pUdp) {
+        m_nLastError = kWsaeNotSock;
+        return kSocketError;
+    }
+    if (!m_pUdp->hasPendingDatagrams()) {
+        m_nLastError = kWsaeWouldBlock;
+        return kSocketError;
+    }
+    // Reading into a buffer too short would cut the datagram silently: one that does not
+    // fit is discarded whole and reported instead.
+    if (m_pUdp->pendingDatagramSize() > length) {
+        m_pUdp->readDatagram(nullptr, 0);
+        m_nLastError = kWsaeMsgSize;
+        return kSocketError;
+    }
+    const qint64 received = m_pUdp->readDatagram(static_cast<char*>(buffer), length, from, fromPort);
+    if (received < 0) {
+        m_nLastError = kWsaeWouldBlock;
+        return kSocketError;
+    }
+    return static_cast<int>(received);
+}
+
+int CAgentSocket::ReceiveFrom(void* buffer, int length, std::string& senderAddr, int& senderPort) {
+    QHostAddress from;
+    std::uint16_t fromPort = 0;
+    const int received = ReadPending(buffer, length, &from, &fromPort);
+    if (received < 0) return received;
+    m_ServerAddr = {};
+    m_ServerAddr.sin_family = AF_INET;
+    m_ServerAddr.sin_addr.s_addr = platform::HostToNet32(from.toIPv4Address());
+    m_ServerAddr.sin_port = platform::HostToNet16(fromPort);
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &m_ServerAddr.sin_addr, dotted, sizeof dotted);
+    senderAddr = dotted;
+    senderPort = fromPort;
+    return received;
+}
+
+int CAgentSocket::Receive(void* buffer, int length) { return ReadPending(buffer, length, nullptr, nullptr); }
+
+void CAgentSocket::OnReceive(int) { ReadDatagram(); }
+
+void CAgentSocket::OnClose(int) {}
+
+void CAgentSocket::ReadDatagram() {
+    const int received = ReceiveFrom(m_Buffer, kBufferSize, m_strSenderAddr, m_nSenderPort);
+    if (received < 2) return;
+    std::uint16_t word;
+    std::memcpy(&word, m_Buffer, sizeof word);
+    const auto mode = static_cast<std::int16_t>(platform::NetToHost16(word));
+    std::memcpy(m_Buffer, &mode, sizeof mode);
+    // A show datagram too short for its record would hand on bytes of earlier datagrams.
+    if (mode != kModeShow || received < kShowDatagramSize) return;
+    m_pDocument->OnShowInfo(reinterpret_cast<ShowInfo2*>(m_Buffer + kHeaderSize));
+}

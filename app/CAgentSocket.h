@@ -1,0 +1,91 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "matchdata/DisplayRecords.h"
+
+class QHostAddress;
+class QUdpSocket;
+class CShowInfoSink;
+
+// The monitor's UDP link to a running soccer server, as a client of monitor protocol
+// version 2. It sends the protocol's text commands and hands every show record it receives
+// to its document. Notifications arrive through the Qt event loop of the user-interface
+// thread, one datagram read per notification.
+//
+// Failed calls leave a socket error code behind (GetLastError), numbered as Windows Sockets
+// numbers them: kWsaeInval for a host that does not resolve, kWsaeWouldBlock when nothing is
+// pending, kWsaeMsgSize for a datagram larger than the buffer.
+class CAgentSocket {
+public:
+    static constexpr int kBufferSize = 2056;
+    static constexpr int kHeaderSize = 4;  // mode word and two pad bytes
+    static constexpr int kShowDatagramSize = kHeaderSize + static_cast<int>(sizeof(ShowInfo2));
+    static constexpr int kSocketError = -1;
+
+    static constexpr int kSockDgram = 2;
+    static constexpr long kFdRead = 0x01;
+    static constexpr long kFdWrite = 0x02;
+    static constexpr long kFdClose = 0x20;
+
+    static constexpr int kWsaeInval = 10022;
+    static constexpr int kWsaeWouldBlock = 10035;
+    static constexpr int kWsaeNotSock = 10038;
+    static constexpr int kWsaeMsgSize = 10040;
+
+    // Looks a host name up: its IPv4 addresses in network byte order, the preferred first;
+    // none when the name does not resolve.
+    using NameResolver = std::function<std::vector<std::uint32_t>(const std::string& host)>;
+    // Installs a resolver (an empty one restores the system's) and returns the former one.
+    static NameResolver SetNameResolver(NameResolver resolver);
+
+    explicit CAgentSocket(CShowInfoSink* document);
+    ~CAgentSocket();
+    CAgentSocket(const CAgentSocket&) = delete;
+    CAgentSocket& operator=(const CAgentSocket&) = delete;
+
+    // Opens a datagram socket on an ephemeral local port and aims it at the server. host is a
+    // dotted IPv4 address or a host name, port in host order. May be called again after a
+    // failure; a socket still open is closed first.
+    bool Connect(const std::string& host, int port);
+    // Sends the text's characters, without a terminating NUL, to the server in one datagram.
+    void SendString(const std::string& text);
+    // Reads one pending datagram into buffer, for draining: its length, or kSocketError
+    // when none is pending or it does not fit (it is then discarded).
+    int Receive(void* buffer, int length);
+    void Close();
+    int GetLastError() const { return m_nLastError; }
+    // The local port the socket is bound to; 0 without a socket.
+    int LocalPort() const;
+
+    void OnReceive(int errorCode);
+    void OnClose(int errorCode);
+    void ReadDatagram();
+
+    bool CreateSocket(int port, int socketType, long events, const std::string& host);
+    bool BindAndSetServer(int port, const std::string& host);
+    // Reads one datagram with its sender, who becomes the server address. The datagram's
+    // length, or kSocketError with nothing changed.
+    int ReceiveFrom(void* buffer, int length, std::string& senderAddr, int& senderPort);
+    int SendToServer(const void* buffer, int length);
+
+    sockaddr_in m_ServerAddr{};
+    int m_nSenderPort = 0;
+    std::string m_strSenderAddr;
+    CShowInfoSink* m_pDocument;
+    alignas(ShowInfo2) char m_Buffer[kBufferSize];
+
+private:
+    void SetLastErrorFromErrno();
+    bool AdoptBoundSocket(long events);
+    int ReadPending(void* buffer, int length, QHostAddress* from, std::uint16_t* fromPort);
+
+    int m_hSocket = -1;  // descriptor until it is bound and handed to m_pUdp
+    std::unique_ptr<QUdpSocket> m_pUdp;
+    int m_nLastError = 0;
+};
