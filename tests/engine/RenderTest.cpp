@@ -274,3 +274,17 @@ TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {
     ASSERT_TRUE(ReadHostPixels(host));
     EXPECT_TRUE(Near(PixelAt(host, 10, 10), {0, 200, 0, 255}));
 }
+
+TEST_F(RenderTest, FlatShadingTakesOneColourPerTriangle) {
+    for (int shade : {ShadeGouraud, ShadeFlat}) {
+        BeginFrame();
+        RenderStateSet(RsShadeMode, static_cast<std::uintptr_t>(shade));
+        const Im2DVertex triangle[3] = {{0, 0, 0, 1, kRed, 0, 0}, {800, 0, 0, 1, kBlue, 0, 0}, {0, 600, 0, 1, kBlue, 0, 0}};
+        EXPECT_TRUE(Im2DRenderPrimitive(PrimitiveType::TriList, triangle, 3));
+        RenderStateSet(RsShadeMode, ShadeGouraud);
+        EndFrame();
+        const RGBA p = PixelAt(Grab("shade_" + std::to_string(shade)), 200, 150);
+        // The last vertex gives the flat colour; smooth shading mixes red and blue.
+        EXPECT_EQ(p.r > 0 && p.b > 0, shade == ShadeGouraud) << Show(p);
+    }
+}
