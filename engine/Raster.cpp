@@ -74,6 +74,33 @@ bool Raster::SubRaster(Raster& parent, const Rect& rect) {
     return true;
 }
 
+void Raster::SetSampling(int filter, int addressU, int addressV) {
+    const unsigned name = GlName();
+    if (!name || type_ != RasterType::Texture) return;
+    auto wrap = [](int mode) {
+        switch (mode) {
+            case 2: return GL_MIRRORED_REPEAT;
+            case 3: return GL_CLAMP_TO_EDGE;
+            case 4: return GL_CLAMP_TO_BORDER;
+            default: return GL_REPEAT;
+        }
+    };
+    GLint minFilter = GL_LINEAR_MIPMAP_LINEAR, magFilter = GL_LINEAR;
+    switch (filter) {
+        case 1: minFilter = magFilter = GL_NEAREST; break;
+        case 2: minFilter = GL_LINEAR; break;
+        case 3: minFilter = GL_NEAREST_MIPMAP_NEAREST; magFilter = GL_NEAREST; break;
+        case 4: minFilter = GL_NEAREST_MIPMAP_LINEAR; magFilter = GL_NEAREST; break;
+        case 5: minFilter = GL_LINEAR_MIPMAP_NEAREST; break;
+        default: break;
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(addressU));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(addressV));
+}
+
 unsigned Raster::GlName() const {
     const Raster* holder = parent_ ? parent_ : this;
     return holder->generation_ == ContextGeneration() ? holder->name_ : 0;

@@ -39,6 +39,9 @@ public:
     int PixelWidth() const { return pixelW_; }
     int PixelHeight() const { return pixelH_; }
 
+    // Filtering and addressing of a texture raster by the stream's numbers.
+    void SetSampling(int filter, int addressU, int addressV);
+
     // The raster's pixels, top row first (camera and texture rasters).
     bool ReadPixels(Image& image) const;
 

@@ -30,6 +30,7 @@ uniform vec3 uDirColour[8];
 uniform vec3 uSurface;
 uniform vec4 uMaterial;
 out vec4 vColour;
+flat out vec4 vFlatColour;
 out vec2 vUV;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
@@ -46,6 +47,7 @@ void main() {
         c = vec4(1.0);
     }
     vColour = clamp(c, 0.0, 1.0) * uMaterial;
+    vFlatColour = vColour;
     vUV = aUV;
 }
 )";
@@ -56,19 +58,23 @@ layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUV;
 uniform vec2 uSize;
 out vec4 vColour;
+flat out vec4 vFlatColour;
 out vec2 vUV;
 void main() {
     float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
     vec2 ndc = vec2(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0);
     gl_Position = vec4(ndc * w, (aPos.z * 2.0 - 1.0) * w, w);
     vColour = aColour;
+    vFlatColour = aColour;
     vUV = aUV;
 }
 )";
 
 const char* kFragment = R"(#version 330 core
 in vec4 vColour;
+flat in vec4 vFlatColour;
 in vec2 vUV;
+uniform int uFlat;
 uniform int uTextured;
 uniform sampler2D uTex;
 uniform int uAlphaDiscard;
@@ -77,7 +83,7 @@ uniform vec4 uFogColour;
 uniform sampler2D uFogTable;
 out vec4 oColour;
 void main() {
-    vec4 c = vColour;
+    vec4 c = uFlat != 0 ? vFlatColour : vColour;
     if (uTextured != 0) c *= texture(uTex, vUV);
     if (uAlphaDiscard != 0 && c.a < 0.5 / 255.0) discard;
     if (uFog != 0) {
@@ -93,7 +99,7 @@ struct Program {
     GLuint id = 0;
     GLint mvp = -1, normalMat = -1, lit = -1, prelit = -1, ambient = -1, numDirs = -1, dir = -1, dirColour = -1;
     GLint surface = -1, material = -1, size = -1;
-    GLint textured = -1, tex = -1, alphaDiscard = -1, fog = -1, fogColour = -1, fogTable = -1;
+    GLint flat = -1, textured = -1, tex = -1, alphaDiscard = -1, fog = -1, fogColour = -1, fogTable = -1;
 };
 
 struct States {
@@ -176,6 +182,7 @@ bool Link(Program& p, const char* vertex) {
     p.surface = at("uSurface");
     p.material = at("uMaterial");
     p.size = at("uSize");
+    p.flat = at("uFlat");
     p.textured = at("uTextured");
     p.tex = at("uTex");
     p.alphaDiscard = at("uAlphaDiscard");
@@ -256,6 +263,7 @@ void ApplyStates(const Program& p, bool blend) {
         glDisable(GL_BLEND);
     }
     glUniform1i(p.alphaDiscard, blend && s.srcBlend == BlendSrcAlpha ? 1 : 0);
+    glUniform1i(p.flat, s.shade == ShadeFlat ? 1 : 0);
     glUniform1i(p.fog, s.fog ? 1 : 0);
     if (s.fog) {
         const std::uint32_t c = s.fogColour;

@@ -57,7 +57,7 @@ std::shared_ptr<Material> ReadMaterial(ByteReader& m, std::uint32_t version) {
         std::string maskName;
         if (t.remaining() >= 12 && t.find(ChunkString, stamp, mask)) maskName = mask.string();
         if (auto texture = TextureRead(textureName, maskName)) {
-            texture->filterAddressing = filter;
+            texture->SetFilterAddressing(filter);
             mat->SetTexture(texture.get());
         }
     }
@@ -123,7 +123,7 @@ void WriteMaterialList(ByteWriter& w, const std::vector<std::shared_ptr<Material
         if (const Texture* t = m.GetTexture()) {
             const std::size_t tc = w.begin(ChunkTexture);
             const std::size_t ts = w.begin(ChunkStruct);
-            w.u32(t->filterAddressing);
+            w.u32(t->GetFilterAddressing());
             w.end(ts);
             w.string(t->GetName());
             w.string(t->GetMaskName());

@@ -21,6 +21,12 @@ std::shared_ptr<Texture> Texture::Create(std::string name, std::unique_ptr<Raste
     return t;
 }
 
+void Texture::SetFilterAddressing(std::uint32_t word) {
+    filterAddressing_ = word;
+    if (raster_) raster_->SetSampling(static_cast<int>(word & 0xFF), static_cast<int>((word >> 8) & 0xF),
+                                      static_cast<int>((word >> 12) & 0xF));
+}
+
 TexDictionary& TexDictionary::Current() {
     static TexDictionary dictionary;
     return dictionary;

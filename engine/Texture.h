@@ -15,8 +15,10 @@ public:
     const std::string& GetName() const { return name_; }
     const std::string& GetMaskName() const { return mask_; }
     Raster* GetRaster() const { return raster_.get(); }
-    // The stream's filter and addressing word (filter mode in bits 0-7, U and V addressing).
-    std::uint32_t filterAddressing = 0x1102;
+    // The stream's filter and addressing word: filter mode in bits 0-7 (1 nearest, 2 linear,
+    // 3-6 mipmapped), U addressing in bits 8-11 and V in 12-15 (1 wrap, 2 mirror, 3 clamp).
+    std::uint32_t GetFilterAddressing() const { return filterAddressing_; }
+    void SetFilterAddressing(std::uint32_t word);
 
 private:
     friend std::shared_ptr<Texture> TextureRead(const std::string&, const std::string&);
@@ -24,6 +26,7 @@ private:
     std::string name_;
     std::string mask_;
     std::unique_ptr<Raster> raster_;
+    std::uint32_t filterAddressing_ = 0x1106;
 };
 
 // The current set of loaded textures, looked up by name without regard to case.

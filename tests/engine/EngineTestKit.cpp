@@ -1,27 +1,10 @@
 #include "EngineTestKit.h"
 
-#include <cstdlib>
-
 #include <stb_image_write.h>
 
 #include "support/TestPaths.h"
 
 using namespace engine;
-
-namespace {
-
-// Mesa's software rasteriser runs worker threads of its own, built without the thread
-// sanitizer, which then reports their internal locking as races. Under the thread
-// sanitizer the rasteriser works on the calling thread; this must happen before the first
-// context is made.
-[[maybe_unused]] const bool kRasteriserThreads = [] {
-#ifdef __SANITIZE_THREAD__
-    setenv("LP_NUM_THREADS", "0", 1);
-#endif
-    return true;
-}();
-
-}  // namespace
 
 void EngineTest::SetUp() {
     ASSERT_TRUE(EngineInit());

@@ -1,4 +1,5 @@
 #include "EngineTestKit.h"
+#include "engine/Camera.h"
 #include "engine/Frame.h"
 
 using namespace engine;
@@ -55,4 +56,21 @@ TEST(BBox, EmptyBoxTakesTheFirstPoint) {
     box.AddPoint({1, 2, 3});
     ExpectVecNear(box.sup, {1, 2, 3});
     ExpectVecNear(box.inf, {1, 2, 3});
+}
+
+TEST(CameraViewMatrix, MapsTheViewOntoZeroToOneFromTheTopLeft) {
+    auto camera = Camera::Create();
+    auto frame = Frame::Create();
+    camera->SetFrame(frame.get());
+    camera->SetViewWindow({0.5f, 0.375f});
+    frame->Translate({0, 0, -10}, Combine::Replace);  // world +X shows on the left of the picture
+    struct Case {
+        glm::vec3 world;
+        glm::vec2 raster;
+    };
+    for (const Case& c : {Case{{5, 3.75f, 0}, {0, 0}}, Case{{-5, -3.75f, 0}, {1, 1}}, Case{{0, 0, 30}, {0.5f, 0.5f}}}) {
+        const glm::vec4 v = camera->GetViewMatrix() * glm::vec4(c.world, 1.0f);
+        EXPECT_NEAR(v.x / v.z, c.raster.x, 1e-5f);
+        EXPECT_NEAR(v.y / v.z, c.raster.y, 1e-5f);
+    }
 }

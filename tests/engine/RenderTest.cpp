@@ -138,6 +138,32 @@ TEST_F(RenderTest, AMaskedTextureIsTransparentWhereItsMaskIsBlack) {
     EXPECT_TRUE(Near(PixelAt(picture, 400 + 100, 300), {255, 255, 255, 255})) << Show(PixelAt(picture, 500, 300));
 }
 
+TEST_F(RenderTest, TextureAddressingWrapsOrClampsBeyondTheEdge) {
+    const auto dir = ScratchDir("addressing");
+    WriteBmp((dir / "halves.bmp").string(), 16, 16, kRed, kBlue);
+    ImageSetPath(dir.string() + "/");
+    auto texture = TextureRead("halves", "");
+    ASSERT_TRUE(texture);
+    struct Case {
+        std::uint32_t word;
+        RGBA expected;  // at u = 1.25
+    };
+    for (const Case c : {Case{0x1101, kRed}, Case{0x3301, kBlue}}) {
+        texture->SetFilterAddressing(c.word);
+        auto g = MakeQuad(1, {255, 255, 255, 255});
+        g->texCoords[0] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+        g->materials[0]->SetTexture(texture.get());
+        AddModel(g, {0, 0, 4});
+        BeginFrame();
+        RenderAll();
+        EndFrame();
+        // The quad spans 200 pixels either side of the centre; u = 1.25 lies at x = 450.
+        const RGBA p = PixelAt(Grab("addressing"), 450, 300);
+        EXPECT_TRUE(Near(p, c.expected)) << std::hex << c.word << " " << Show(p);
+        clumps.clear();
+    }
+}
+
 TEST_F(RenderTest, RenderStatesChangeWhatIsDrawn) {
     struct Case {
         const char* name;
@@ -247,4 +273,18 @@ TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {
     Image host;
     ASSERT_TRUE(ReadHostPixels(host));
     EXPECT_TRUE(Near(PixelAt(host, 10, 10), {0, 200, 0, 255}));
+}
+
+TEST_F(RenderTest, FlatShadingTakesOneColourPerTriangle) {
+    for (int shade : {ShadeGouraud, ShadeFlat}) {
+        BeginFrame();
+        RenderStateSet(RsShadeMode, static_cast<std::uintptr_t>(shade));
+        const Im2DVertex triangle[3] = {{0, 0, 0, 1, kRed, 0, 0}, {800, 0, 0, 1, kBlue, 0, 0}, {0, 600, 0, 1, kBlue, 0, 0}};
+        EXPECT_TRUE(Im2DRenderPrimitive(PrimitiveType::TriList, triangle, 3));
+        RenderStateSet(RsShadeMode, ShadeGouraud);
+        EndFrame();
+        const RGBA p = PixelAt(Grab("shade_" + std::to_string(shade)), 200, 150);
+        // The last vertex gives the flat colour; smooth shading mixes red and blue.
+        EXPECT_EQ(p.r > 0 && p.b > 0, shade == ShadeGouraud) << Show(p);
+    }
 }
