@@ -32,6 +32,9 @@ public:
 
 namespace renderer {
 
+// A linked program of the two shader sources, or 0.
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource);
+
 bool Startup();
 void Shutdown();
 void SetCurrentCamera(Camera* camera);
