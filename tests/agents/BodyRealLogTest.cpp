@@ -5,6 +5,7 @@
 #include <set>
 
 #include "AgentTestSupport.h"
+#include "RealLog.h"
 #include "agents/CAgentBall.h"
 #include "agents/CAgentPlayer.h"
 #include "agents/CMAS_World.h"
@@ -32,12 +33,7 @@ Watched Play(const std::string& fixture) {
     CMAS_World world;
     std::lock_guard lock(world.GetLock());
     CLog3DManager store(nullptr);
-    auto ar = platform::Archive::Open(FixturePath(fixture), platform::Archive::Mode::Load);
-    if (!ar) {
-        ADD_FAILURE() << "missing fixture " << fixture;
-        return w;
-    }
-    store.Serialize(*ar);
+    if (!LoadRealLog(store, fixture)) return w;
     CAgentBall ball;
     std::vector<std::unique_ptr<CAgentPlayer>> players;
     for (int k = 0; k < 22; ++k) {
