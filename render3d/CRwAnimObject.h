@@ -20,7 +20,7 @@ public:
     int StartSequence(int index);
     int AddTime(float seconds);
     // Goes back to animation 0 from its start (the rest pose) when it is idle; the index of
-    // the sequence that stopped plays no part.
+    // the sequence that stopped is not used.
     int StopSequence(int index);
 
     int GetCount() const { return m_nCount; }

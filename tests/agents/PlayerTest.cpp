@@ -295,8 +295,9 @@ TEST_F(PlayerModelTest, AWalkingPlayerMovesItsSkinAndDebugFlagsReplaceTheModel) 
     auto scene = World::Create();
     scene->AddCamera(camera.get());
     cameraFrame->Translate({950, 130, 700}, Combine::Replace);
+    // One thread only: the world's lock is not held around drawing here, so that the sanitizer
+    // does not pair it with the software rasteriser's own locks.
     CMAS_World world;
-    std::lock_guard lock(world.GetLock());
     CAgentPlayer p;
     p.m_nType = AGENT_TEAM_A;
     ASSERT_EQ(p.Init(file.c_str(), 4), 1);
