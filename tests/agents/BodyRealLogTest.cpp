@@ -45,7 +45,8 @@ Watched Play(const std::string& fixture) {
     world.AddAgent(&ball);
     world.PostMsgToType(AGENT_TEAM_A, nullptr, MSG_ACTIVATE, 1, 0);
     world.PostMsgToType(AGENT_TEAM_B, nullptr, MSG_ACTIVATE, 1, 0);
-    world.GetCommunication().ProcessMessages();
+    while (world.GetQueuedCount() > 0) world.GetCommunication().ProcessMessages();
+    for (auto& p : players) EXPECT_EQ(p->m_bActive, 1);
     CPoint3D lastBall = ball.GetPosition();
     for (int cycle = 0; cycle < store.m_nCount; ++cycle) {
         clock.Advance(100);
@@ -78,6 +79,8 @@ Watched Play(const std::string& fixture) {
             }
         }
     }
+    for (auto& p : players) world.RemoveAgent(p.get());
+    world.RemoveAgent(&ball);
     return w;
 }
 

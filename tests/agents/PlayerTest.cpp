@@ -226,6 +226,7 @@ TEST(CAgentPlayerTest, AKickingPlayerPostsTheKickSoundOnEveryTick) {
     p->m_nState = 0x02;
     p->Update();
     EXPECT_EQ(world.CountMsgsOfType(MSG_SND_PLAY), 2) << "hidden players are silent";
+    world.RemoveAgent(p.get());
     world.SetSound(nullptr);
 }
 
