@@ -27,6 +27,18 @@ float g_clock = 0.0f;
 
 constexpr float kRetestInterval = 0.3f;
 
+// Moves a sprite corner coordinate outside 0 .. limit onto the edge, with its texture
+// coordinate moved by the part cut off.
+void ClipToEdge(float& p, float& t, float limit, float size) {
+    if (p < 0) {
+        t = -p / size;
+        p = 0;
+    } else if (p > limit) {
+        t = 1 - (p - limit) / size;
+        p = limit;
+    }
+}
+
 }  // namespace
 
 CoronaRecord& GetCorona(int index) { return g_coronas[index]; }
@@ -151,20 +163,8 @@ void CoronaDrawQuad(const CoronaRecord* corona, float sx, float sy, int width, i
     };
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (Im2DVertex& p : v) {
-        if (p.x < 0) {
-            p.u = -p.x / size;
-            p.x = 0;
-        } else if (p.x > w) {
-            p.u = 1 - (p.x - w) / size;
-            p.x = w;
-        }
-        if (p.y < 0) {
-            p.v = -p.y / size;
-            p.y = 0;
-        } else if (p.y > h) {
-            p.v = 1 - (p.y - h) / size;
-            p.y = h;
-        }
+        ClipToEdge(p.x, p.u, w, size);
+        ClipToEdge(p.y, p.v, h, size);
     }
     Im2DRenderPrimitive(PrimitiveType::TriFan, v, 4);
 }

@@ -46,6 +46,21 @@ bool ReadFlareFile(LensFlare* flare, std::FILE* file) {
     return true;
 }
 
+// Cuts the span start .. start + length to 0 .. limit, moving the texture coordinate of the
+// cut end by the part cut off.
+void ClipSpan(int& start, int& length, int limit, float& first, float& last) {
+    if (start < 0) {
+        first = static_cast<float>(-start) / static_cast<float>(length);
+        length = start + length;
+        start = 0;
+    } else if (start + length > limit) {
+        const int over = start + length - limit;
+        last = 1.0f - static_cast<float>(over) / static_cast<float>(length);
+        length = length - over - 1;
+        start = limit - length;
+    }
+}
+
 }  // namespace
 
 int LensFlareLoad(LensFlare* flare, const char* fileName) {
@@ -162,26 +177,8 @@ void LensFlareRender(LensFlare* flare, Camera* camera) {
         int w = static_cast<int>(2 * halfW), h = static_cast<int>(2 * halfH);
         RenderStateSet(RsTextureRaster, reinterpret_cast<std::uintptr_t>(raster));
         float uLeft = 0, uRight = 1, vTop = 0, vBottom = 1;
-        if (x0 < 0) {
-            uLeft = static_cast<float>(-x0) / static_cast<float>(w);
-            w = x0 + w;
-            x0 = 0;
-        } else if (x0 + w > W) {
-            const int o = x0 + w - W;
-            uRight = 1.0f - static_cast<float>(o) / static_cast<float>(w);
-            w = w - o - 1;
-            x0 = W - w;
-        }
-        if (y0 < 0) {
-            vTop = static_cast<float>(-y0) / static_cast<float>(h);
-            h = y0 + h;
-            y0 = 0;
-        } else if (y0 + h > H) {
-            const int o = y0 + h - H;
-            vBottom = 1.0f - static_cast<float>(o) / static_cast<float>(h);
-            h = h - o - 1;
-            y0 = H - h;
-        }
+        ClipSpan(x0, w, W, uLeft, uRight);
+        ClipSpan(y0, h, H, vTop, vBottom);
         const float corners[4][4] = {{static_cast<float>(x0 + w), static_cast<float>(y0), uRight, vTop},
                                      {static_cast<float>(x0 + w), static_cast<float>(y0 + h), uRight, vBottom},
                                      {static_cast<float>(x0), static_cast<float>(y0 + h), uLeft, vBottom},
