@@ -171,7 +171,7 @@ bool Font::Render(const std::string& facePath) {
     return atlas_ != nullptr;
 }
 
-float Font::GetStringWidth(const std::string& text, float height) const {
+float Font::GetStringWidth(std::string_view text, float height) const {
     const float scale = height / static_cast<float>(pixels_);
     const float spacing = spacing_ * height / height_;
     float width = 0.0f;
@@ -182,7 +182,7 @@ float Font::GetStringWidth(const std::string& text, float height) const {
     return width;
 }
 
-bool Font::Show(const std::string& text, float height, const glm::vec2& anchor, const Brush& brush) {
+bool Font::Show(std::string_view text, float height, const glm::vec2& anchor, const Brush& brush) {
     const float scale = height / static_cast<float>(pixels_);
     const float spacing = spacing_ * height / height_;
     const float boxWidth = GetStringWidth(text, height);
