@@ -39,7 +39,8 @@ class ClumpAnimation;
 using AnimEndHandler = Clump* (*)(Clump* clump, ClumpAnimation* animation, float overrun, void* data);
 
 // One named animation of a clump: the frame animations of that name on its frames, played
-// together.
+// together. It points into the frames' animation lists, which must not change after it is
+// built.
 class ClumpAnimation {
 public:
     struct Track {
