@@ -112,9 +112,10 @@ inline NetShow ShowAtTime(const std::string& datagram, unsigned time) {
     return s;
 }
 
+// The application comes first, before any widget of a derived fixture.
 class DocTest : public testing::Test {
 protected:
-    void SetUp() override { WidgetsApp(); }
+    DocTest() { WidgetsApp(); }
     void TearDown() override {
         SetWorld(nullptr);
         SetView(nullptr);
