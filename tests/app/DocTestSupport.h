@@ -80,9 +80,10 @@ public:
     std::vector<int> DirectorTypes(std::size_t count) { return TypesTo(director_, count); }
 
 private:
-    CMAS_World world_;
+    // The world goes first, and its delivery thread with it.
     RecordingAgent stats_{AGENT_STATES};
     RecordingAgent director_{AGENT_DIRECTOR};
+    CMAS_World world_;
 };
 
 // The show datagrams of the live capture of match s1_v1 (times 1 to 23), whole.
