@@ -32,7 +32,6 @@ TLogPlayerV2 g_LogPlayerV2(nullptr);
 constexpr int kDrainBufferSize = 5000;
 constexpr int kSecondHalfFirst = 3000;
 constexpr int kSecondHalfLast = 6000;
-constexpr unsigned kMbYesNoCancel = 0x03;
 
 const char kUntitled[] = "Untitled";
 const char kOpenFailed[] = "Failed to open document.";
@@ -66,9 +65,10 @@ bool CTavrinoxDoc::HasView() const { return GetView() != nullptr; }
 
 void CTavrinoxDoc::Serialize(platform::Archive& ar) { m_pLogManager->Serialize(ar); }
 
+// Logs are never saved, so the only choice is to drop the changes or to stay.
 bool CTavrinoxDoc::SaveModified() {
     if (!IsModified()) return true;
-    return platform::MessageBox("Save changes to " + m_strTitle + "?", "Tavrinox", kMbYesNoCancel | platform::MbIconWarning) !=
+    return platform::MessageBox("Discard changes to " + m_strTitle + "?", "Tavrinox", platform::MbOkCancel | platform::MbIconWarning) !=
            platform::IdCancel;
 }
 

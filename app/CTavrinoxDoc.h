@@ -37,7 +37,7 @@ public:
     virtual bool OnNewDocument();
     // Reads the log at path into the store; false after a message box when it cannot.
     virtual bool OnOpenDocument(const std::string& path);
-    // Asks whether to save unsaved changes; false when the user cancels.
+    // Asks before unsaved changes are dropped; false when the user cancels.
     virtual bool SaveModified();
 
     const std::string& GetTitle() const { return m_strTitle; }

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "DocTestSupport.h"
 #include "LocalUdp.h"
@@ -31,9 +32,10 @@ protected:
         ASSERT_TRUE(BindLocal(answerPort_));
     }
 
-    void Connect() {
-        doc_.answers.push_back({platform::IdOk, "127.0.0.1", initPort_.localPort()});
-        doc_.OnConnectServer();
+    void Connect() { Connect(doc_); }
+    void Connect(ScriptedDoc& doc) {
+        doc.answers.push_back({platform::IdOk, "127.0.0.1", initPort_.localPort()});
+        doc.OnConnectServer();
         ASSERT_NE(g_pSocket, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return initPort_.hasPendingDatagrams(); }));
         dispInit_ = Read(initPort_, &monitorPort_);
@@ -45,12 +47,13 @@ protected:
                   static_cast<qint64>(datagram.size()));
     }
     // Sends shows in small batches, each waited for, until the store's last index is time - 1.
-    void Replay(const std::vector<std::string>& shows) {
+    void Replay(const std::vector<std::string>& shows) { Replay(doc_, shows); }
+    void Replay(const CTavrinoxDoc& doc, const std::vector<std::string>& shows) {
         for (std::size_t i = 0; i < shows.size(); ++i) {
             Answer(shows[i]);
             if (i % 4 == 3 || i + 1 == shows.size()) {
                 const int index = static_cast<int>(platform::NetToHost16(ShowOf(shows[i]).get()->time)) - 1;
-                ASSERT_TRUE(PumpUntil([&] { return doc_.m_nLastIndex == index; }));
+                ASSERT_TRUE(PumpUntil([&] { return doc.m_nLastIndex == index; }));
             }
         }
     }
@@ -181,14 +184,21 @@ TEST_F(LiveDocTest, NewDocumentAndDestructionLeaveNoSocketOpen) {
     EXPECT_TRUE(PortIsFree(monitorPort_));
     EXPECT_EQ(doc_.GetTitle(), "Untitled");
 
-    auto other = std::make_unique<ScriptedDoc>();
-    other->answers.push_back({platform::IdOk, "127.0.0.1", initPort_.localPort()});
-    other->OnConnectServer();
-    ASSERT_NE(g_pSocket, nullptr);
-    const int port = g_pSocket->LocalPort();
-    other.reset();
-    EXPECT_EQ(g_pSocket, nullptr);
-    EXPECT_TRUE(PortIsFree(static_cast<quint16>(port)));
+    // Destroyed while waiting for the first show, and while receiving: the agents, whose
+    // view is gone by then, are told nothing.
+    for (int shows = 0; shows < 2; ++shows) {
+        SCOPED_TRACE(shows);
+        auto other = std::make_unique<ScriptedDoc>();
+        Connect(*other);
+        if (shows) Replay(*other, {CapturedShows()[0]});
+        EXPECT_EQ(other->m_bConnected, shows);
+        other.reset();
+        EXPECT_EQ(g_pSocket, nullptr);
+        EXPECT_TRUE(PortIsFree(monitorPort_));
+    }
+    PumpFor(200);
+    const std::vector<int> toDirector = agents_.DirectorTypes(0);
+    EXPECT_EQ(std::count(toDirector.begin(), toDirector.end(), MSG_STOP), 0);
 }
 
 TEST_F(LiveDocTest, FailedConnectShowsTheDialogAgainAndCancelLeavesNoSocket) {
@@ -217,9 +227,13 @@ TEST_F(LiveDocTest, RefusedSavePromptOrAConnectionInUseStopsConnect) {
     }
     EXPECT_TRUE(doc_.shown.empty());
     EXPECT_EQ(g_pSocket, nullptr);
+    {
+        MessageBoxRecorder accept(platform::IdOk);
+        Connect();
+        EXPECT_EQ(accept.count(), 1u);
+    }
+    EXPECT_EQ(doc_.shown.size(), 1u);
 
-    doc_.SetModifiedFlag(false);
-    Connect();
     Replay({CapturedShows()[0]});
     doc_.OnConnectServer();
     EXPECT_EQ(doc_.shown.size(), 1u);
