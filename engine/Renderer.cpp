@@ -480,11 +480,13 @@ bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging) {
     return true;
 }
 
-void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions) {
+void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions, const std::vector<glm::vec3>* normals) {
     if (!mesh.Valid() || positions.size() != mesh.staging.size()) return;
     if (positions == mesh.lastPositions) return;
     mesh.lastPositions = positions;
     for (std::size_t i = 0; i < positions.size(); ++i) mesh.staging[i].position = positions[i];
+    if (normals && normals->size() == positions.size())
+        for (std::size_t i = 0; i < positions.size(); ++i) mesh.staging[i].normal = (*normals)[i];
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mesh.staging.size() * sizeof(Im3DVertex)),
                     mesh.staging.data());

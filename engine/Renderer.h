@@ -58,7 +58,9 @@ struct MeshSource {
     const std::vector<Triangle>* triangles = nullptr;
 };
 bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging);
-void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions);
+// New vertex positions (and normals, when given) for a mesh built with staging.
+void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions,
+                     const std::vector<glm::vec3>* normals = nullptr);
 
 struct MeshStyle {
     const Lighting* lighting = nullptr;  // null: unlit
