@@ -224,7 +224,8 @@ bool Font::Show(std::string_view text, float height, const glm::vec2& anchor, co
             }
             pen += g.advance * scale + spacing;
         }
-        ok = DrawTriangles(vertices_, indices_, atlas_.get());
+        ok = DrawTriangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()), atlas_.get());
     }
     return ok;
 }
