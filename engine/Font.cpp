@@ -86,8 +86,7 @@ std::unique_ptr<Font> Font::Read(const std::string& name) {
     std::istringstream in(text);
     Metrics m;
     if (!ParseMetrics(in, m)) return nullptr;
-    const std::string facePath =
-        m.face[0] == '/' ? m.face : platform::ResolvePath(folder + m.face);
+    const std::string facePath = platform::ResolvePath(m.face[0] == '/' ? m.face : folder + m.face);
     std::unique_ptr<Font> font(new Font());
     font->height_ = m.height;
     font->pixels_ = m.pixels;
