@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Raster.h"
@@ -32,10 +33,10 @@ public:
 
     float GetHeight() const { return height_; }
     // The advance of the text drawn at the height, in toolkit units.
-    float GetStringWidth(const std::string& text, float height) const;
+    float GetStringWidth(std::string_view text, float height) const;
     // Draws the text at the height with its base line starting at the anchor (toolkit
     // units), coloured by the brush over the text's box from ascender to descender.
-    bool Show(const std::string& text, float height, const glm::vec2& anchor, const Brush& brush);
+    bool Show(std::string_view text, float height, const glm::vec2& anchor, const Brush& brush);
 
     const Raster* GetAtlas() const { return atlas_.get(); }
 
