@@ -5,7 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/RenderState.h"
+#include "engine/RenderStateScope.h"
 
 namespace engine {
 namespace {
@@ -80,16 +80,7 @@ void CharSet::SetColours(const RGBA& foreground, const RGBA& background) {
 }
 
 bool CharSet::Print(const std::string& text, int x, int y) {
-    const int states[] = {RsTextureRaster, RsZTestEnable, RsZWriteEnable, RsVertexAlphaEnable, RsSrcBlend, RsDestBlend,
-                          RsFogEnable};
-    std::uintptr_t saved[std::size(states)];
-    for (std::size_t i = 0; i < std::size(states); ++i) RenderStateGet(states[i], saved[i]);
-    RenderStateSet(RsZTestEnable, 0);
-    RenderStateSet(RsZWriteEnable, 0);
-    RenderStateSet(RsVertexAlphaEnable, 1);
-    RenderStateSet(RsSrcBlend, BlendSrcAlpha);
-    RenderStateSet(RsDestBlend, BlendInvSrcAlpha);
-    RenderStateSet(RsFogEnable, 0);
+    const OverlayStateScope overlay;
     bool ok = true;
     // At most 8192 glyphs per call keep the 16-bit indices in range.
     for (std::size_t start = 0; start < text.size() && ok; start += 8192) {
@@ -113,7 +104,6 @@ bool CharSet::Print(const std::string& text, int x, int y) {
                                             indices_.data(), static_cast<int>(indices_.size()));
         }
     }
-    for (std::size_t i = 0; i < std::size(states); ++i) RenderStateSet(states[i], saved[i]);
     return ok;
 }
 

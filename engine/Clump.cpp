@@ -66,6 +66,7 @@ void Clump::Render() {
         Geometry* g = atomic->geometry.get();
         if (!(atomic->flags & AtomicRender) || !g || g->morphTargets.empty() || g->triangles.empty()) continue;
         const bool morphing = g->morphTargets.size() > 1;
+        const bool changing = morphing || g->dynamicVertices;
         if (!g->gpu || !g->gpu->Valid()) {
             g->gpu = std::make_unique<GpuMesh>();
             const MorphTarget& t = g->morphTargets[0];
@@ -77,11 +78,14 @@ void Clump::Render() {
                                    ? g->texCoords[0].data() : nullptr;
             source.vertexCount = static_cast<int>(t.positions.size());
             source.triangles = &g->triangles;
-            if (!renderer::BuildMesh(*g->gpu, source, morphing)) continue;
+            if (!renderer::BuildMesh(*g->gpu, source, changing)) continue;
         }
         if (morphing) {
             atomic->InterpolatedPositions(positions);
             renderer::UpdatePositions(*g->gpu, positions);
+        } else if (g->dynamicVertices) {
+            const MorphTarget& t = g->morphTargets[0];
+            renderer::UpdatePositions(*g->gpu, t.positions, t.normals.size() == t.positions.size() ? &t.normals : nullptr);
         }
         renderer::MeshStyle style;
         style.lighting = (g->flags & GeoLight) ? &lighting : nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/Chunk.h"
 #include "engine/Frame.h"
+#include "engine/Skin.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -73,9 +74,14 @@ public:
     std::vector<std::vector<glm::vec2>> texCoords;
     std::vector<std::shared_ptr<Material>> materials;
     std::vector<RawChunk> extension;
+    std::unique_ptr<Skin> skin;
+    // The vertices of morph target 0 change while drawn (skinning): sent again when they do.
+    bool dynamicVertices = false;
 
     std::unique_ptr<GpuMesh> gpu;
 };
+
+enum MorphInterpolatorFlags : std::uint32_t { InterpolatorDirty = 0x01 };
 
 struct MorphInterpolator {
     int startTarget = 0;
@@ -122,6 +128,8 @@ public:
     bool StreamWrite(Stream& stream) const;
 
     std::vector<RawChunk> extension;
+    std::unique_ptr<AnimationSet> animations;
+    std::unique_ptr<BoneSet> bones;
 
 private:
     Clump() = default;

@@ -2,6 +2,8 @@
 
 #include "engine/Clump.h"
 #include "engine/StreamMaterials.h"
+#include "engine/FrameAnimation.h"
+#include "engine/Skin.h"
 
 namespace engine {
 
@@ -81,10 +83,11 @@ std::shared_ptr<Geometry> ReadGeometry(ByteReader& g, std::uint32_t version) {
         if (t.material >= geo->materials.size()) return nullptr;
     ByteReader ext;
     if (g.remaining() >= 12 && g.find(ChunkExtension, stamp, ext)) ReadExtension(ext, geo->extension, ChunkBinMesh);
+    geo->skin = ReadSkin(geo->extension, nV);
     return geo;
 }
 
-void WriteGeometry(ByteWriter& w, const Geometry& g) {
+void WriteGeometry(ByteWriter& w, const Geometry& g, const std::vector<std::int32_t>& frameIndex) {
     const std::size_t at = w.begin(ChunkGeometry);
     const std::size_t st = w.begin(ChunkStruct);
     const std::size_t nV = static_cast<std::size_t>(g.NumVertices());
@@ -145,6 +148,7 @@ void WriteGeometry(ByteWriter& w, const Geometry& g) {
     const std::size_t ext = w.begin(ChunkExtension);
     WriteBinMesh(w, g.triangles, g.materials.size());
     w.raw(g.extension);
+    if (g.skin) w.raw({WriteSkin(*g.skin, frameIndex)});
     w.end(ext);
     w.end(at);
 }
@@ -186,7 +190,9 @@ std::unique_ptr<Clump> ClumpReader::Read(ByteReader& c, std::uint32_t version) {
     for (std::int32_t i = 0; i < numFrames && frameList.remaining() >= 12; ++i) {
         ByteReader ext;
         if (!frameList.find(ChunkExtension, stamp, ext)) break;
-        ReadExtension(ext, clump->frames_[i]->extension);
+        Frame* frame = clump->frames_[i].get();
+        ReadExtension(ext, frame->extension);
+        ReadFrameAnimations(frame->extension, frame->animations);
     }
 
     std::vector<std::shared_ptr<Geometry>> geometries;
@@ -280,13 +286,23 @@ bool Clump::StreamWrite(Stream& stream) const {
         w.u32(f->matrixFlags);
     }
     w.end(fs);
-    for (const Frame* f : order) WriteExtension(w, f->extension);
+    for (const Frame* f : order) {
+        if (f->animations.empty()) {
+            WriteExtension(w, f->extension);
+            continue;
+        }
+        std::vector<RawChunk> chunks = f->extension;
+        chunks.push_back(WriteFrameAnimations(f->animations));
+        WriteExtension(w, chunks);
+    }
     w.end(fl);
     const std::size_t gl = w.begin(ChunkGeometryList);
     const std::size_t gs = w.begin(ChunkStruct);
     w.s32(static_cast<std::int32_t>(geometries.size()));
     w.end(gs);
-    for (const Geometry* g : geometries) WriteGeometry(w, *g);
+    std::vector<std::int32_t> frameIndex;
+    for (const auto& f : frames_) frameIndex.push_back(indexOf(f.get()));
+    for (const Geometry* g : geometries) WriteGeometry(w, *g, frameIndex);
     w.end(gl);
     for (const auto& a : atomics_) {
         const std::size_t at = w.begin(ChunkAtomic);

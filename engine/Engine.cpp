@@ -11,8 +11,10 @@
 #include <stb_image_write.h>
 
 #include "engine/Context.h"
+#include "engine/RasterContext.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
+#include "engine/Toolkit2D.h"
 #include "platform/FilePath.h"
 
 namespace engine {
@@ -185,6 +187,8 @@ void EngineStop() {
     EngineState& s = S();
     if (s.state != State::Started) return;
     TexDictionary::Current().Clear();
+    toolkit2d::Close();
+    RasterContextShutdown();
     renderer::Shutdown();
     ++s.generation;
     if (s.ownContext) {
@@ -297,13 +301,39 @@ bool ReadImageByName(const std::string& folder, const std::string& name, Image& 
     return false;
 }
 
-bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image) {
-    if (!ReadImageByName(folder, name, image)) return false;
-    if (maskName.empty()) return true;
-    Image mask;
-    if (!ReadImageByName(folder, maskName, mask) || mask.width != image.width || mask.height != image.height) return true;
+bool ReadImageFile(const std::string& folder, const std::string& fileName, Image& image) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = fileName.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string path = platform::ResolvePath(folder + fileName);
+    for (const Format& f : S().formats)
+        if (f.extension == ext) return platform::FileExists(path) && f.reader(path, image);
+    return false;
+}
+
+namespace {
+
+void ApplyMask(Image& image, const Image& mask) {
+    if (mask.width != image.width || mask.height != image.height) return;
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
         image.rgba[i + 3] = std::max({mask.rgba[i], mask.rgba[i + 1], mask.rgba[i + 2]});
+}
+
+}  // namespace
+
+bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image) {
+    if (!ReadImageByName(folder, name, image)) return false;
+    Image mask;
+    if (!maskName.empty() && ReadImageByName(folder, maskName, mask)) ApplyMask(image, mask);
+    return true;
+}
+
+bool ReadMaskedImageFile(const std::string& folder, const std::string& fileName, const std::string& maskFileName,
+                         Image& image) {
+    if (!ReadImageFile(folder, fileName, image)) return false;
+    Image mask;
+    if (!maskFileName.empty() && ReadImageFile(folder, maskFileName, mask)) ApplyMask(image, mask);
     return true;
 }
 

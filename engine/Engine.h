@@ -79,6 +79,11 @@ bool ReadImageByName(const std::string& folder, const std::string& name, Image& 
 // The named image with the mask image's max(red, green, blue) as its alpha (a mask that
 // cannot be read or differs in size leaves it opaque); no mask name: opaque.
 bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image);
+// The same for file names with their extension ("Replay.bmp"), read by the reader
+// registered for that extension.
+bool ReadImageFile(const std::string& folder, const std::string& fileName, Image& image);
+bool ReadMaskedImageFile(const std::string& folder, const std::string& fileName, const std::string& maskFileName,
+                         Image& image);
 bool WritePng(const std::string& path, const Image& image);
 
 // The engine-wide image search path; it stays as set.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Chunk.h"
+#include "engine/FrameAnimation.h"
 #include "engine/Matrix.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ public:
     const std::vector<Frame*>& GetChildren() const { return children_; }
 
     std::uint32_t matrixFlags = 0;
+    std::vector<FrameAnimation> animations;  // in the engine's order
     std::vector<RawChunk> extension;  // plug-in data kept for writing back
 
 private:

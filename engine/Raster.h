@@ -31,6 +31,7 @@ public:
     int Height() const { return rect_.h; }
     RasterType Type() const { return type_; }
     Raster* GetParent() { return parent_ ? parent_ : this; }
+    const Raster* GetParent() const { return parent_ ? parent_ : this; }
     const Rect& GetRect() const { return rect_; }  // within the pixel holder
     bool HasAlpha() const { return hasAlpha_; }
     // The GL object holding the pixels (texture or renderbuffer), 0 when there is none or it

@@ -140,36 +140,9 @@ Renderer& R() {
     return renderer;
 }
 
-GLuint Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 bool Link(Program& p, const char* vertex) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
+    p.id = renderer::LinkProgram(vertex, kFragment);
+    if (!p.id) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.mvp = at("uMvp");
     p.normalMat = at("uNormalMat");
@@ -358,6 +331,44 @@ bool RenderStateGet(int state, std::uintptr_t& value) {
 
 namespace renderer {
 
+namespace {
+
+GLuint Compile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint program = 0;
+    if (vs && fs) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return program;
+}
+
 bool Startup() {
     Renderer& r = R();
     const Im3DCounters counters = r.counters;
@@ -469,11 +480,13 @@ bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging) {
     return true;
 }
 
-void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions) {
+void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions, const std::vector<glm::vec3>* normals) {
     if (!mesh.Valid() || positions.size() != mesh.staging.size()) return;
     if (positions == mesh.lastPositions) return;
     mesh.lastPositions = positions;
     for (std::size_t i = 0; i < positions.size(); ++i) mesh.staging[i].position = positions[i];
+    if (normals && normals->size() == positions.size())
+        for (std::size_t i = 0; i < positions.size(); ++i) mesh.staging[i].normal = (*normals)[i];
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mesh.staging.size() * sizeof(Im3DVertex)),
                     mesh.staging.data());

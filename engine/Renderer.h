@@ -32,6 +32,9 @@ public:
 
 namespace renderer {
 
+// A linked program of the two shader sources, or 0.
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource);
+
 bool Startup();
 void Shutdown();
 void SetCurrentCamera(Camera* camera);
@@ -55,7 +58,9 @@ struct MeshSource {
     const std::vector<Triangle>* triangles = nullptr;
 };
 bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging);
-void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions);
+// New vertex positions (and normals, when given) for a mesh built with staging.
+void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions,
+                     const std::vector<glm::vec3>* normals = nullptr);
 
 struct MeshStyle {
     const Lighting* lighting = nullptr;  // null: unlit

@@ -1,9 +1,12 @@
 #include "render3d/CGraphics.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/Path.h"
+#include "engine/RasterContext.h"
 #include "engine/RenderState.h"
 #include "platform/MessageBox.h"
 #include "render3d/CModel3D.h"
@@ -12,10 +15,37 @@
 #include "setup/CIniSection.h"
 
 using namespace engine;
+namespace tk = engine::toolkit2d;
 
 namespace {
 
 constexpr RGBA kClearColour{203, 219, 232, 0};
+
+// Font slots 0 to 5 are read by the first text call; "sim20" belongs to slot 6 but is never
+// read.
+const char* const kFontNames[] = {"t14", "t16", "ftext", "gold", "fbigtxt", "sim24", "sim20"};
+constexpr int kLoadedFonts = 6;
+constexpr float kTextLineWidth = 0.05f;
+constexpr float kRectLineWidth = 1.25f;
+constexpr float kLayerDepth = 30.0f;
+
+// The statistics panel's bitmap, one for the whole program.
+std::unique_ptr<Raster> g_pStatsPanel;
+
+RGBA FromRgbWord(unsigned c) {
+    return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c), 255};
+}
+
+RGBA FromColourWord(unsigned c) {
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16), 255};
+}
+
+// Moves x left by the whole or half of the width for alignments 3 and 1.
+int Align(int x, int width, int align) {
+    if (align == 1) return x - width / 2;
+    if (align == 3) return x - width;
+    return x;
+}
 
 void ShowEngineError(const char* format) {
     char text[80];
@@ -29,6 +59,10 @@ CGraphics::CGraphics() { m_szWorldFile[0] = '\0'; }
 
 CGraphics::~CGraphics() {
     DestroyWorld();
+    for (auto& font : m_pFonts) font.reset();
+    m_pBrush.reset();
+    m_pReplayBitmap.reset();
+    g_pStatsPanel.reset();
     EngineStop();
     EngineClose();
     EngineTerm();
@@ -138,4 +172,118 @@ int CGraphics::DestroyWorld() {
     if (m_pWorld) DestroyLights(m_pWorld.get());
     m_pWorld.reset();
     return 1;
+}
+
+int CGraphics::SetFontAlign(int slot, int align) {
+    if (slot >= 0 && slot < 10) m_nAlign[slot] = align;
+    return slot;
+}
+
+int CGraphics::GetTextWidth(int slot, const char* text) {
+    if (slot < 0 || slot >= 10 || !m_pFonts[slot]) return 0;
+    const tk::Font& font = *m_pFonts[slot];
+    tk::DeviceSetMetric(0, 0, static_cast<float>(m_nRenderWidth), static_cast<float>(m_nRenderHeight));
+    return static_cast<int>(font.GetStringWidth(text && *text ? text : "X", font.GetHeight()));
+}
+
+void CGraphics::RenderText(Camera* camera, const char* text, int x, int y, unsigned colour, int slot) {
+    if (!camera || !text || !*text) return;
+    if (!m_bFontsLoaded) {
+        tk::Open(camera);
+        tk::SetCurveFlatness(0.5f);
+        if (!tk::FontSetPath("Fonts\\")) {
+            platform::MessageBox("Directório de Fontes Inválido !!!");
+            return;
+        }
+        for (int i = 0; i < kLoadedFonts; ++i)
+            if (!m_pFonts[i]) m_pFonts[i] = tk::Font::Read(kFontNames[i]);
+        m_bFontsLoaded = 1;
+    }
+    if (!m_pBrush) m_pBrush = std::make_unique<tk::Brush>();
+    if (slot > 7 || slot < 0) slot = 0;
+    const char* shown = text;
+    if (slot == 3) {
+        m_upperText = text;
+        for (char& c : m_upperText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        shown = m_upperText.c_str();
+    }
+    tk::Font* font = m_pFonts[slot].get();
+    if (!font) return;
+    if (!BeginToolkit(camera, colour)) return;
+    const float height = font->GetHeight();
+    const int width = static_cast<int>(font->GetStringWidth(shown, height));
+    x = Align(x, width, m_nAlign[slot]);
+    font->Show(shown, height, {static_cast<float>(x), static_cast<float>(m_nRenderHeight - y)}, *m_pBrush);
+    tk::CTMPop();
+}
+
+bool CGraphics::BeginToolkit(Camera* camera, unsigned colour) {
+    const RGBA c = FromRgbWord(colour);
+    m_pBrush->SetRGBA(c, c, c, c);
+    m_pBrush->SetWidth(kTextLineWidth);
+    if (!tk::DeviceSetCamera(camera)) return false;
+    tk::SetLayerDepth(kLayerDepth);
+    tk::CTMPush();
+    tk::DeviceSetMetric(0, 0, static_cast<float>(m_nRenderWidth), static_cast<float>(m_nRenderHeight));
+    return true;
+}
+
+int CGraphics::PrintText(const char* text, int x, int y, unsigned colour) {
+    RGBA background = FromColourWord(colour);
+    background.a = 0;
+    return PrintCharsetText(text, x, y, FromColourWord(colour), background);
+}
+
+int CGraphics::PrintCharsetText(const char* text, int x, int y, const RGBA& foreground, const RGBA& background) {
+    if (!m_pCharset) return 0;
+    m_charsetText = text ? text : "";
+    x = Align(x, static_cast<int>(m_charsetText.size()) * CharSet::kGlyphWidth, m_nAlign[9]);
+    m_pCharset->SetColours(foreground, background);
+    return m_pCharset->Print(m_charsetText, x, y) ? 1 : 0;
+}
+
+void CGraphics::DrawRaster(CRwCamera* camera, Raster* raster, int x, int y, int width, int height, int mode) {
+    if (!camera || !raster || !camera->GetCamera()) return;
+    if (!RasterPushContext(camera->GetCamera()->GetRaster())) return;
+    if (mode == 0)
+        RasterRenderFast(raster, x, y);
+    else if (width == 0 && height == 0)
+        RasterRender(raster, x, y);
+    else
+        RasterRenderScaled(raster, {x, y, width, height});
+    RasterPopContext();
+}
+
+void CGraphics::DrawStatsPanel(CRwCamera* camera, const char* title, int x, int y) {
+    if (!camera) return;
+    if (!g_pStatsPanel) {
+        ImageSetPath("./textures/");
+        g_pStatsPanel = RasterReadMaskedRaster("FieldStats01.bmp", "FieldStats01Mask.bmp");
+        if (!g_pStatsPanel) return;
+    }
+    SetFontAlign(9, 1);
+    DrawRaster(camera, g_pStatsPanel.get(), x, y, 0, 0, 1);
+    PrintText(title, x + 108, y + 1, 0xffffffff);
+}
+
+void CGraphics::DrawReplayLogo(CRwCamera* camera, int x, int y) {
+    if (!camera) return;
+    if (!m_pReplayBitmap) {
+        ImageSetPath("./textures/");
+        m_pReplayBitmap = RasterReadMaskedRaster("Replay.bmp", "ReplayMask.bmp");
+    }
+    if (m_pReplayBitmap) DrawRaster(camera, m_pReplayBitmap.get(), x, y, 0, 0, 1);
+}
+
+void CGraphics::DrawRect(Camera* camera, int left, int top, int right, int bottom, unsigned colour) {
+    if (!camera || !m_pBrush || !BeginToolkit(camera, colour)) return;
+    const RGBA c = FromRgbWord(colour);
+    auto path = tk::Path::Create();
+    m_pBrush->SetRGBA(c, c, c, c);
+    m_pBrush->SetWidth(kRectLineWidth);
+    path->Rect(static_cast<float>(left), static_cast<float>(m_nRenderHeight - bottom), static_cast<float>(right - left),
+               static_cast<float>(bottom - top));
+    path->Stroke(*m_pBrush);
+    path.reset();
+    tk::CTMPop();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AgentTestSupport.h"
+#include "RealLog.h"
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
 #include "matchdata/CLog3DManager.h"
@@ -25,12 +26,7 @@ Played PlayWithStatistics(const std::string& fixture) {
     CMAS_World world;
     std::lock_guard lock(world.GetLock());
     CLog3DManager store(nullptr);
-    auto ar = platform::Archive::Open(FixturePath(fixture), platform::Archive::Mode::Load);
-    if (!ar) {
-        ADD_FAILURE() << "missing fixture " << fixture;
-        return played;
-    }
-    store.Serialize(*ar);
+    if (!LoadRealLog(store, fixture)) return played;
     RecordingAgent director(AGENT_DIRECTOR);
     CAgentStates states;
     world.AddAgent(&director);

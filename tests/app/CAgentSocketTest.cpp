@@ -13,6 +13,7 @@
 
 #include "support/MessageBoxRecorder.h"
 #include "MonitorCapture.h"
+#include "LocalUdp.h"
 #include "QtEventLoop.h"
 #include "support/TestPaths.h"
 #include "app/CAgentSocket.h"
@@ -42,18 +43,6 @@ public:
 };
 
 double Metres(std::int32_t fixed) { return fixed / 65536.0; }
-
-// A socket on a free port of 127.0.0.1, reached without any proxy.
-bool BindLocal(QUdpSocket& socket) {
-    socket.setProxy(QNetworkProxy::NoProxy);
-    return socket.bind(QHostAddress::LocalHost, 0);
-}
-
-std::string Read(QUdpSocket& socket, quint16* fromPort = nullptr) {
-    std::string bytes(static_cast<std::size_t>(socket.pendingDatagramSize()), '\0');
-    socket.readDatagram(bytes.data(), static_cast<qint64>(bytes.size()), nullptr, fromPort);
-    return bytes;
-}
 
 // A server on 127.0.0.1 that takes the monitor's first command on one port and answers
 // from another, as the soccer server does.

@@ -1,5 +1,7 @@
 #include "EngineTestKit.h"
 
+#include <fstream>
+
 #include <stb_image_write.h>
 
 #include "support/TestPaths.h"
@@ -83,6 +85,11 @@ void WriteBmp(const std::string& path, int width, int height, RGBA left, RGBA ri
             p[2] = c.b;
         }
     stbi_write_bmp(path.c_str(), width, height, 3, rgb.data());
+}
+
+void WriteTestFont(const std::string& folder, const std::string& name, float height, const std::string& more) {
+    std::ofstream out(folder + "/" + name + ".met");
+    out << "tavrinox-font 1\nface " << kTestFace << "\nheight " << height << "\n" << more;
 }
 
 std::shared_ptr<Geometry> MakeBox(glm::vec3 h, RGBA colour) {

@@ -34,6 +34,12 @@ void ExpectVecNear(const glm::vec3& a, const glm::vec3& b, float tolerance = 1e-
 // Writes a 24-bit BMP of one colour (or of two halves, left and right) for texture tests.
 void WriteBmp(const std::string& path, int width, int height, engine::RGBA left, engine::RGBA right);
 
+// The TrueType face the test fonts use.
+inline const char* kTestFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Writes the font metrics file "<name>.met" into the folder: the test face at the height,
+// followed by any further lines.
+void WriteTestFont(const std::string& folder, const std::string& name, float height, const std::string& more = "");
+
 // An axis-aligned box of the given half size, 24 vertices with outward normals, one
 // material of the colour; textured with u, v over each face.
 std::shared_ptr<engine::Geometry> MakeBox(glm::vec3 half, engine::RGBA colour);

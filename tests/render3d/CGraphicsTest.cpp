@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "EngineTestKit.h"
+#include "GraphicsTestKit.h"
 #include "engine/Context.h"
 #include "engine/Stream.h"
 #include "platform/Profile.h"
@@ -17,49 +18,7 @@ namespace {
 
 const char* kSelectMode = "Select Video Mode with program Brenvik !!";
 
-class CGraphicsTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = ScratchDir("graphics");
-        // Each test keeps its own settings folder: tests run side by side.
-        if (const char* former = std::getenv("TAVRINOX_CONFIG_DIR")) formerConfig = former;
-        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
-        worldFile = (dir / "stadium.bsp").string();
-        std::filesystem::create_directories(dir / "stadium");
-        WriteBmp((dir / "stadium" / "crowd1.bmp").string(), 4, 4, {250, 0, 0, 255}, {250, 0, 0, 255});
-        WriteBmp((dir / "stadium" / "crowd2.bmp").string(), 4, 4, {0, 0, 250, 255}, {0, 0, 250, 255});
-    }
-    void TearDown() override {
-        if (formerConfig.empty())
-            unsetenv("TAVRINOX_CONFIG_DIR");
-        else
-            setenv("TAVRINOX_CONFIG_DIR", formerConfig.c_str(), 1);
-    }
-
-    // A wall in front of the view camera's start, its material textured "crowd1".
-    void WriteWorld() {
-        auto world = World::Create();
-        world->flags = GeoPositions | GeoTextured;
-        auto m = std::make_shared<Material>();
-        m->SetTexture(Texture::Create("crowd1", nullptr).get());
-        world->materials.push_back(m);
-        WorldSector s;
-        s.positions = {{-50, -50, 20}, {50, -50, 20}, {50, 50, 20}, {-50, 50, 20}};
-        s.texCoords.push_back({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        s.triangles = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
-        world->sectors.push_back(std::move(s));
-        auto out = Stream::Open(worldFile, Stream::Mode::Write);
-        ASSERT_TRUE(out && world->StreamWrite(*out) && out->Close());
-    }
-
-    static void Store(const char* key, int value) {
-        platform::WritePrivateProfileString("Settings", key, std::to_string(value), "Tavrinox.ini");
-    }
-
-    std::filesystem::path dir;
-    std::string worldFile;
-    std::string formerConfig;
-};
+using CGraphicsTest = GraphicsTest;
 
 std::vector<std::string> Texts(const MessageBoxRecorder& r) {
     std::vector<std::string> texts;

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QUdpSocket>
+#include <algorithm>
+
+#include "DocTestSupport.h"
+#include "LocalUdp.h"
+#include "QtEventLoop.h"
+#include "app/CAgentSocket.h"
+#include "matchdata/CLog3DManager.h"
+#include "matchdata/CLogFormat.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace {
+
+// Whether a UDP port of this machine is free again.
+bool PortIsFree(quint16 port) {
+    QUdpSocket probe;
+    probe.setProxy(QNetworkProxy::NoProxy);
+    return probe.bind(QHostAddress::AnyIPv4, port);
+}
+
+// A soccer server on 127.0.0.1 that takes the monitor's first command on one port and
+// answers from another, replaying the shows the real server sent.
+class LiveDocTest : public DocTest {
+protected:
+    void SetUp() override {
+        DocTest::SetUp();
+        ASSERT_TRUE(BindLocal(initPort_));
+        ASSERT_TRUE(BindLocal(answerPort_));
+    }
+
+    void Connect() { Connect(doc_); }
+    void Connect(ScriptedDoc& doc) {
+        doc.answers.push_back({platform::IdOk, "127.0.0.1", initPort_.localPort()});
+        doc.OnConnectServer();
+        ASSERT_NE(g_pSocket, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return initPort_.hasPendingDatagrams(); }));
+        dispInit_ = Read(initPort_, &monitorPort_);
+    }
+
+    void Answer(const std::string& datagram) {
+        ASSERT_EQ(answerPort_.writeDatagram(datagram.data(), static_cast<qint64>(datagram.size()), QHostAddress::LocalHost,
+                                            monitorPort_),
+                  static_cast<qint64>(datagram.size()));
+    }
+    // Sends shows in small batches, each waited for, until the store's last index is time - 1.
+    void Replay(const std::vector<std::string>& shows) { Replay(doc_, shows); }
+    void Replay(const CTavrinoxDoc& doc, const std::vector<std::string>& shows) {
+        for (std::size_t i = 0; i < shows.size(); ++i) {
+            Answer(shows[i]);
+            if (i % 4 == 3 || i + 1 == shows.size()) {
+                const int index = static_cast<int>(platform::NetToHost16(ShowOf(shows[i]).get()->time)) - 1;
+                ASSERT_TRUE(PumpUntil([&] { return doc.m_nLastIndex == index; }));
+            }
+        }
+    }
+
+    QUdpSocket initPort_;
+    QUdpSocket answerPort_;
+    quint16 monitorPort_ = 0;
+    std::string dispInit_;
+    WatchedWorld agents_;
+    ScriptedDoc doc_;
+};
+
+TEST_F(LiveDocTest, ConnectRegistersThenShowsFillTheStoreCycleByCycle) {
+    Connect();
+    EXPECT_EQ(dispInit_, "(dispinit version 2)");
+    ASSERT_EQ(doc_.shown.size(), 1u);
+    EXPECT_EQ(doc_.shown[0].server, "localhost");
+    EXPECT_EQ(doc_.shown[0].channel, 6000);
+    EXPECT_EQ(doc_.shown[0].timeout, 5);
+    EXPECT_EQ(doc_.GetTitle(), "Connected server (127.0.0.1) ");
+    EXPECT_EQ(doc_.m_strHost, "127.0.0.1");
+    EXPECT_EQ(doc_.m_nPort, initPort_.localPort());
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 1);
+    EXPECT_EQ(doc_.m_bConnected, 0);
+    const CLog3DManager& store = *doc_.GetLogManager();
+    EXPECT_EQ(store.m_nSource, 1);
+    EXPECT_EQ(store.m_bLive, 1);
+    EXPECT_EQ(store.m_bLoaded, 0);
+    EXPECT_EQ(agents_.StatsTypes(1), std::vector<int>{MSG_STATS_RESET});
+    EXPECT_EQ(agents_.DirectorTypes(1), std::vector<int>{MSG_START});
+
+    const std::vector<std::string> shows = CapturedShows();
+    ASSERT_EQ(shows.size(), 23u);
+    Replay({shows[0]});
+    EXPECT_EQ(doc_.m_bConnected, 1);
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
+    EXPECT_EQ(doc_.m_bClockRunning, 1);
+    EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+    EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
+
+    Replay(std::vector<std::string>(shows.begin() + 1, shows.end()));
+    EXPECT_EQ(store.m_nCount, 23);
+    EXPECT_EQ(store.m_nCursor, 22);
+    EXPECT_EQ(store.m_bLoaded, 1);
+    EXPECT_EQ(store.m_bFirstHalf, 1);
+    EXPECT_EQ(store.m_bPlaying, 0);
+    for (int index = 0; index < 23; ++index) {
+        ASSERT_NE(store.GetBallState(index), nullptr) << index;
+        EXPECT_EQ(store.GetCycleInfo(index)->m_nPlayMode, static_cast<std::int8_t>(shows[index][4])) << index;
+        EXPECT_EQ(store.GetTeamInfo(0, index)->m_nScore, 0);
+        EXPECT_EQ(store.GetTeamInfo(1, index)->m_nScore, 0);
+    }
+    // Figures of the text monitor that watched the same match, in world coordinates.
+    const CPlayerState* left1 = store.GetPlayerState(0, 1);
+    EXPECT_NEAR(left1->m_WorldPos.x, 950 + kWorldScaleX * -49.2124, 1e-3);
+    EXPECT_NEAR(left1->m_WorldPos.z, 737 + kWorldScaleZ * -0.1594, 1e-3);
+    EXPECT_EQ(left1->m_nState, 0x9);
+    EXPECT_NEAR(store.GetPlayerState(1, 4)->m_FieldPos.x, -22.5708, 1e-4);
+    const CBallState* ball = store.GetBallState(22);
+    EXPECT_NEAR(ball->m_WorldPos.x, 950 + kWorldScaleX * -0.3429, 1e-3);
+    EXPECT_NEAR(ball->m_WorldPos.z, 737 + kWorldScaleZ * 3.8168, 1e-3);
+    EXPECT_FLOAT_EQ(ball->m_WorldPos.y, kWorldHeight);
+
+    // The same show again changes no cycle, stops the clock and still shows the newest cycle.
+    doc_.GotoCycle(3);
+    const float ballX = ball->m_WorldPos.x;
+    Answer(shows[22]);
+    ASSERT_TRUE(PumpUntil([&] { return store.m_nCursor == 22; }));
+    EXPECT_EQ(doc_.m_bClockRunning, 0);
+    EXPECT_EQ(store.m_nCount, 23);
+    EXPECT_EQ(ball->m_WorldPos.x, ballX);
+
+    // Kick Off goes to the port the server answers from.
+    doc_.OnKickOff();
+    EXPECT_EQ(doc_.m_bClockRunning, 1);
+    ASSERT_TRUE(PumpUntil([&] { return answerPort_.hasPendingDatagrams(); }));
+    EXPECT_EQ(Read(answerPort_), "(dispstart)");
+}
+
+TEST_F(LiveDocTest, DisconnectDrainsDeletesAndStopsTheDirector) {
+    Connect();
+    const std::vector<std::string> shows = CapturedShows();
+    // Disconnect acts only once the first show has come.
+    doc_.OnDisconnect();
+    EXPECT_NE(g_pSocket, nullptr);
+    Replay({shows[0], shows[1]});
+    ASSERT_EQ(doc_.m_bConnected, 1);
+
+    // Shows still pending when the user disconnects are read and thrown away.
+    for (int i = 2; i < 6; ++i) Answer(shows[i]);
+    doc_.OnDisconnect();
+    EXPECT_EQ(g_pSocket, nullptr);
+    EXPECT_TRUE(PortIsFree(monitorPort_));
+    PumpFor(20);
+    const CLog3DManager& store = *doc_.GetLogManager();
+    EXPECT_EQ(store.m_nCount, 2);
+    EXPECT_EQ(doc_.m_bConnected, 0);
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
+    EXPECT_EQ(doc_.m_bClockRunning, 0);
+    EXPECT_EQ(doc_.m_nLastTime, -1);
+    EXPECT_EQ(doc_.m_nLastIndex, CTavrinoxDoc::kNoIndex);
+    EXPECT_EQ(store.m_bLive, 1);
+    EXPECT_EQ(agents_.StatsTypes(2), (std::vector<int>{MSG_STATS_RESET, MSG_STATS_RESET}));
+    EXPECT_EQ(agents_.DirectorTypes(2), (std::vector<int>{MSG_START, MSG_STOP}));
+}
+
+TEST_F(LiveDocTest, ConnectAgainWhileWaitingForTheFirstShowClosesTheEarlierSocket) {
+    Connect();
+    const quint16 firstPort = monitorPort_;
+    EXPECT_FALSE(PortIsFree(firstPort));
+    Connect();
+    EXPECT_EQ(dispInit_, "(dispinit version 2)");
+    EXPECT_NE(monitorPort_, firstPort);
+    EXPECT_TRUE(PortIsFree(firstPort));
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 1);
+
+    // Cancelled the third time: no socket is left, and the document waits for nothing.
+    doc_.OnConnectServer();
+    EXPECT_EQ(g_pSocket, nullptr);
+    EXPECT_TRUE(PortIsFree(monitorPort_));
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
+}
+
+TEST_F(LiveDocTest, NewDocumentAndDestructionLeaveNoSocketOpen) {
+    Connect();
+    doc_.OnNewDocument();
+    EXPECT_EQ(g_pSocket, nullptr);
+    EXPECT_TRUE(PortIsFree(monitorPort_));
+    EXPECT_EQ(doc_.GetTitle(), "Untitled");
+
+    // Destroyed while waiting for the first show, and while receiving: the agents, whose
+    // view is gone by then, are told nothing.
+    for (int shows = 0; shows < 2; ++shows) {
+        SCOPED_TRACE(shows);
+        auto other = std::make_unique<ScriptedDoc>();
+        Connect(*other);
+        if (shows) Replay(*other, {CapturedShows()[0]});
+        EXPECT_EQ(other->m_bConnected, shows);
+        other.reset();
+        EXPECT_EQ(g_pSocket, nullptr);
+        EXPECT_TRUE(PortIsFree(monitorPort_));
+    }
+    PumpFor(200);
+    const std::vector<int> toDirector = agents_.DirectorTypes(0);
+    EXPECT_EQ(std::count(toDirector.begin(), toDirector.end(), MSG_STOP), 0);
+}
+
+TEST_F(LiveDocTest, FailedConnectShowsTheDialogAgainAndCancelLeavesNoSocket) {
+    const auto resolver = CAgentSocket::SetNameResolver([](const std::string&) { return std::vector<std::uint32_t>{}; });
+    doc_.answers.push_back({platform::IdOk, "no-such-server", 6001});
+    doc_.OnConnectServer();
+    CAgentSocket::SetNameResolver(resolver);
+    ASSERT_EQ(doc_.shown.size(), 2u);
+    EXPECT_EQ(doc_.shown[1].server, "no-such-server");
+    EXPECT_EQ(doc_.shown[1].channel, 6001);
+    EXPECT_EQ(g_pSocket, nullptr);
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
+    EXPECT_EQ(doc_.GetTitle(), "");
+    EXPECT_EQ(doc_.GetLogManager()->m_nSource, 0);
+    PumpFor(20);
+    EXPECT_FALSE(initPort_.hasPendingDatagrams());
+    EXPECT_TRUE(agents_.StatsTypes(0).empty());
+}
+
+TEST_F(LiveDocTest, RefusedSavePromptOrAConnectionInUseStopsConnect) {
+    doc_.SetModifiedFlag(true);
+    {
+        MessageBoxRecorder refuse(platform::IdCancel);
+        doc_.OnConnectServer();
+        EXPECT_EQ(refuse.count(), 1u);
+    }
+    EXPECT_TRUE(doc_.shown.empty());
+    EXPECT_EQ(g_pSocket, nullptr);
+    {
+        MessageBoxRecorder accept(platform::IdOk);
+        Connect();
+        EXPECT_EQ(accept.count(), 1u);
+    }
+    EXPECT_EQ(doc_.shown.size(), 1u);
+
+    Replay({CapturedShows()[0]});
+    doc_.OnConnectServer();
+    EXPECT_EQ(doc_.shown.size(), 1u);
+    EXPECT_EQ(doc_.m_bConnected, 1);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QValidator>
+
+#include "DocTestSupport.h"
+#include "app/CCycleDlg.h"
+#include "app/CServerConnectionDlg.h"
+#include "matchdata/CLog3DManager.h"
+#include "support/MessageBoxRecorder.h"
+
+namespace {
+
+using ConnectionDialog = DocTest;
+
+TEST_F(ConnectionDialog, OpensWithTheFieldsAndOkTakesTheEditsBack) {
+    CServerConnectionDlg dlg;
+    dlg.m_strServer = "localhost";
+    dlg.m_nChannel = 6000;
+    dlg.m_nTimeout = 5;
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_EQ(dlg.m_editServer->text(), "localhost");
+        EXPECT_EQ(dlg.m_editChannel->text(), "6000");
+        EXPECT_EQ(dlg.m_editTimeout->text(), "5");
+        dlg.m_editServer->setText("10.0.0.7");
+        dlg.m_editChannel->setText(" 6010 ");
+        dlg.m_editTimeout->setText("30");
+        QTest::keyClick(&dlg, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), platform::IdOk);
+    EXPECT_EQ(dlg.m_strServer, "10.0.0.7");
+    EXPECT_EQ(dlg.m_nChannel, 6010);
+    EXPECT_EQ(dlg.m_nTimeout, 30);
+    EXPECT_EQ(dlg.windowTitle(), "Server Connection setup");
+}
+
+TEST_F(ConnectionDialog, OkRejectsValuesOutOfRangeOrNoNumber) {
+    const struct {
+        const char* channel;
+        const char* timeout;
+        const char* message;
+    } cases[] = {
+        {"10000", "5", "Please enter an integer between 0 and 9999."},
+        {"-1", "5", "Please enter an integer between 0 and 9999."},
+        {"60x", "5", "Please enter an integer."},
+        {"", "5", "Please enter an integer."},
+        {"6000", "1", "Please enter an integer between 2 and 30."},
+        {"6000", "31", "Please enter an integer between 2 and 30."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.channel) + " / " + c.timeout);
+        CServerConnectionDlg dlg;
+        dlg.m_strServer = "old";
+        dlg.m_nChannel = 6000;
+        dlg.m_nTimeout = 5;
+        dlg.show();
+        dlg.m_editServer->setText("new");
+        dlg.m_editChannel->setText(c.channel);
+        dlg.m_editTimeout->setText(c.timeout);
+        MessageBoxRecorder boxes;
+        dlg.OnOK();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.message);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.m_strServer, "old");
+    }
+    // Cancel closes without a check.
+    CServerConnectionDlg dlg;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.m_editChannel->setText("99999");
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), platform::IdCancel);
+}
+
+TEST_F(ConnectionDialog, ServerNameIsLimitedTo255Characters) {
+    CServerConnectionDlg dlg;
+    dlg.show();
+    dlg.m_editChannel->setText("6000");
+    dlg.m_editTimeout->setText("5");
+    dlg.m_editServer->setText(QString(300, 'a'));
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_strServer, std::string(255, 'a'));
+}
+
+// A cycle dialog over a loaded 100-cycle log, opened as the Goto Cycle command opens it.
+class CycleDialog : public DocTest {
+protected:
+    void SetUp() override {
+        DocTest::SetUp();
+        ASSERT_TRUE(doc_.OnOpenDocument(FixturePath("s1_v1.rcg")));
+        doc_.GotoCycle(12);
+        dlg_.m_pDocument = &doc_;
+        dlg_.m_nMin = 0;
+        dlg_.m_nMax = store().m_nCount;
+        dlg_.m_nCycle = store().m_nCursor;
+        dlg_.m_strFrom = "0";
+        dlg_.m_strTo = std::to_string(store().m_nCount);
+        dlg_.show();
+    }
+    const CLog3DManager& store() { return *doc_.GetLogManager(); }
+    void LeaveEdit() {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(dlg_.m_editCycle, &out);
+    }
+
+    CTavrinoxDoc doc_;
+    CCycleDlg dlg_;
+};
+
+TEST_F(CycleDialog, OpensAtTheCurrentCycleOfTheWholeRange) {
+    EXPECT_EQ(dlg_.windowTitle(), "Cycle Selection");
+    EXPECT_EQ(dlg_.m_Slider->minimum(), 0);
+    EXPECT_EQ(dlg_.m_Slider->maximum(), 100);
+    EXPECT_EQ(dlg_.m_Slider->value(), 12);
+    EXPECT_EQ(dlg_.m_editCycle->text(), "12");
+    EXPECT_EQ(dlg_.m_labelFrom->text(), "0");
+    EXPECT_EQ(dlg_.m_labelTo->text(), "100");
+    EXPECT_EQ(store().m_nCursor, 12);
+}
+
+TEST_F(CycleDialog, DraggingMovesThePlaybackAtOnceClickingTheChannelOnlyTheThumb) {
+    dlg_.m_Slider->setSliderDown(true);
+    dlg_.m_Slider->setSliderPosition(30);
+    EXPECT_EQ(store().m_nCursor, 30);
+    EXPECT_EQ(dlg_.m_editCycle->text(), "30");
+    dlg_.m_Slider->setSliderPosition(55);
+    dlg_.m_Slider->setSliderDown(false);
+    EXPECT_EQ(store().m_nCursor, 55);
+    EXPECT_EQ(dlg_.m_nCycle, 55);
+
+    // A click far right in the channel pages the thumb on; the playback stays.
+    QTest::mouseClick(dlg_.m_Slider, Qt::LeftButton, {}, QPoint(dlg_.m_Slider->width() - 3, dlg_.m_Slider->height() / 2));
+    EXPECT_GT(dlg_.m_Slider->value(), 55);
+    EXPECT_EQ(store().m_nCursor, 55);
+    EXPECT_EQ(dlg_.m_editCycle->text(), "55");
+    dlg_.m_Slider->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(store().m_nCursor, 55);
+}
+
+TEST_F(CycleDialog, LeavingTheEditMovesTrackbarAndPlaybackTogether) {
+    const struct {
+        const char* typed;
+        int slider, cursor;
+        std::size_t boxes;
+    } cases[] = {
+        {"40", 40, 40, 0},     // in range
+        {"40", 40, 40, 0},     // where the thumb already is
+        {"100", 100, 99, 0},   // the range's end: the store keeps its last cycle
+        {"500", 100, 99, 0},   // a cycle number beyond the log moves nothing
+        {"30000", 100, 99, 1}, // no cycle number at all
+        {"", 100, 99, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg_.m_editCycle->setText(c.typed);
+        MessageBoxRecorder boxes;
+        LeaveEdit();
+        EXPECT_EQ(boxes.count(), c.boxes);
+        EXPECT_EQ(dlg_.m_Slider->value(), c.slider);
+        EXPECT_EQ(store().m_nCursor, c.cursor);
+    }
+    QString minus = "-3";
+    int at = 0;
+    EXPECT_EQ(dlg_.m_editCycle->validator()->validate(minus, at), QValidator::Invalid);
+}
+
+TEST_F(CycleDialog, EscapeClosesWithCancelAndKeepsTheMoves) {
+    dlg_.hide();
+    QTimer::singleShot(0, &dlg_, [&] {
+        dlg_.m_Slider->setSliderDown(true);
+        dlg_.m_Slider->setSliderPosition(70);
+        dlg_.m_Slider->setSliderDown(false);
+        QTest::keyClick(&dlg_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg_.DoModal(), platform::IdCancel);
+    EXPECT_EQ(store().m_nCursor, 70);
+}
+
+}  // namespace
