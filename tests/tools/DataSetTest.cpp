@@ -80,6 +80,14 @@ bool HasTexture(const World& world, const std::string& name) { return TextureNam
 
 }  // namespace
 
+TEST(DataSetWriter, AFolderThatCannotBeMadeIsReportedAsAFailure) {
+    const fs::path dir = ScratchDir("dataset-blocked");
+    std::ofstream(dir / "blocker") << "a file where the data folder should go";
+    std::string error;
+    EXPECT_FALSE(tools::WriteDataSet((dir / "blocker" / "data").string(), error));
+    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+}
+
 TEST_F(DataSetTest, TheWorldLoadsWithItsTexturesAndTheCrowdPicturesSwapIn) {
     const World* world = graphics->GetWorld();
     ASSERT_NE(world, nullptr);
