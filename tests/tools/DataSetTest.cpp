@@ -12,9 +12,11 @@
 #include "engine/Context.h"
 #include "engine/Engine.h"
 #include "platform/Profile.h"
+#include "render3d/CCoronas.h"
 #include "render3d/CGraphics.h"
 #include "render3d/CModel3D.h"
 #include "render3d/CSkyModel3D.h"
+#include "render3d/LensFlare.h"
 #include "sound/SWave.h"
 #include "support/TestPaths.h"
 #include "tools/DataSet.h"
@@ -77,6 +79,14 @@ std::set<std::string> ClumpTextureNames(const Clump& clump) {
 bool HasTexture(const World& world, const std::string& name) { return TextureNames(world.materials).count(name) > 0; }
 
 }  // namespace
+
+TEST(DataSetWriter, AFolderThatCannotBeMadeIsReportedAsAFailure) {
+    const fs::path dir = ScratchDir("dataset-blocked");
+    std::ofstream(dir / "blocker") << "a file where the data folder should go";
+    std::string error;
+    EXPECT_FALSE(tools::WriteDataSet((dir / "blocker" / "data").string(), error));
+    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+}
 
 TEST_F(DataSetTest, TheWorldLoadsWithItsTexturesAndTheCrowdPicturesSwapIn) {
     const World* world = graphics->GetWorld();
@@ -221,33 +231,25 @@ TEST_F(DataSetTest, EverySoundOpensThroughTheWaveReader) {
     }
 }
 
-// Read as the lens flare reads it: three header lines, then one element per line, each with
-// an image and a mask of names under 20 characters.
-TEST_F(DataSetTest, TheFlareDefinitionFollowsItsFormatAndNamesImagesThatExist) {
-    std::FILE* file = std::fopen("misc/flares.dat", "rt");
-    ASSERT_NE(file, nullptr);
-    char line[80];
-    float fade = 0, glare = 0;
-    int count = 0;
-    ASSERT_TRUE(std::fgets(line, sizeof line, file) && std::sscanf(line, "%f ", &fade) == 1);
-    ASSERT_TRUE(std::fgets(line, sizeof line, file) && std::sscanf(line, "%f ", &glare) == 1);
-    ASSERT_TRUE(std::fgets(line, sizeof line, file) && std::sscanf(line, "%d ", &count) == 1);
-    EXPECT_GT(fade, 0.0f);
-    EXPECT_GE(count, 1);
-    EXPECT_LE(count, 16);
-    for (int i = 0; i < count; ++i) {
-        float d = 0, size = 0, alpha = 0;
-        char texture[80], mask[80];
-        ASSERT_TRUE(std::fgets(line, sizeof line, file)) << "element " << i;
-        ASSERT_EQ(std::sscanf(line, "%f%f%f%79s%79s", &d, &size, &alpha, texture, mask), 5) << line;
-        EXPECT_LT(std::strlen(texture), 20u);
-        EXPECT_LT(std::strlen(mask), 20u);
-        EXPECT_GE(alpha, 0.0f);
-        EXPECT_LE(alpha, 1.0f);
-        Image image;
-        EXPECT_TRUE(ReadMaskedImage("textures\\", texture, mask, image)) << texture;
+// The light effects' images and definition, through their own readers.
+TEST_F(DataSetTest, TheCoronaAndTheLensFlareLoad) {
+    CCoronas coronas;
+    coronas.SetPath("./textures/");
+    EXPECT_EQ(coronas.Init(graphics->GetWorld()), 1);
+    coronas.Release();
+
+    LensFlare flare{};
+    ASSERT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), 1);
+    EXPECT_EQ(flare.enabled, 1);
+    EXPECT_EQ(flare.count, 6);
+    EXPECT_GT(flare.rate, 0.0f);
+    for (int i = 0; i < flare.count; ++i) {
+        const LensFlareElement& e = flare.elements[i];
+        ASSERT_TRUE(e.texture && e.texture->GetRaster()) << "element " << i;
+        EXPECT_TRUE(e.texture->GetRaster()->HasAlpha()) << "element " << i << " has its mask";
+        EXPECT_GT(e.alpha, 0.0f);
     }
-    std::fclose(file);
+    LensFlareRelease(&flare);
 }
 
 // The stadium as the scene draws it, from the director's cameras: the world, the sky, the
@@ -268,8 +270,9 @@ protected:
 
     std::vector<CModel3D*> Models() { return {&sky, &grass, &goals[0], &goals[1]}; }
 
-    // The frame seen from the preset, as the scene sets its camera from a cameraman.
-    Image Picture(int preset) {
+    // The frame seen from the preset, as the scene sets its camera from a cameraman; hud
+    // adds the statistics panel and the replay sign.
+    Image Picture(int preset, bool hud = false) {
         const CameraPreset& p = g_CameraPresets[preset];
         view.SetPosition({p.x, p.y, p.z});
         view.Pan(p.pan);
@@ -277,6 +280,10 @@ protected:
         view.SetViewWindow(p.zoom);
         graphics->BeginRender(view.GetCamera());
         for (CModel3D* m : Models()) m->GetClump()->Render();
+        if (hud) {
+            graphics->DrawStatsPanel(view.GetCamera(), "Ball Localization", kPanelX, kPanelY);
+            graphics->DrawReplayLogo(view.GetCamera(), kReplayX, kReplayY);
+        }
         graphics->EndRender(view.GetCamera());
         Image picture;
         EXPECT_TRUE(ReadHostPixels(picture));
@@ -284,6 +291,7 @@ protected:
         return picture;
     }
 
+    static constexpr int kPanelX = 544, kPanelY = 36, kReplayX = 662, kReplayY = 15;
     CAgentDirector director;
     CSkyModel3D sky;
     CModel3D grass, goals[2];
@@ -303,10 +311,14 @@ bool Sky(RGBA c) { return c.b > c.r + 20 && c.b >= c.g; }
 // The goal: white posts, and the grass seen through its net.
 bool Pale(RGBA c) { return c.r > 110 && c.b > 90; }
 
-TEST_F(StadiumPictureTest, TheMainCameraSeesThePitchBeforeTheFarStand) {
-    const Image picture = Picture(3);
+TEST_F(StadiumPictureTest, TheMainCameraSeesThePitchBeforeTheFarStandUnderTheHud) {
+    const Image picture = Picture(3, true);
     EXPECT_GT(Share(picture, 0, 300, 800, 600, Grass), 0.8) << "the pitch fills the lower half";
     EXPECT_LT(Share(picture, 0, 120, 800, 230, Grass), 0.1) << "the far stand rises behind the pitch";
+    // The panel's pitch and the replay sign's red, each cut to its rounded mask.
+    EXPECT_TRUE(Near(PixelAt(picture, kPanelX + 50, kPanelY + 60), {40, 110, 50, 255}, 3));
+    EXPECT_TRUE(Near(PixelAt(picture, kReplayX + 4, kReplayY + 18), {190, 20, 30, 255}, 3));
+    EXPECT_FALSE(Near(PixelAt(picture, kReplayX, kReplayY), {190, 20, 30, 255}, 3)) << "outside the mask";
 }
 
 TEST_F(StadiumPictureTest, TheCameraBehindAGoalSeesTheGoalThePitchAndTheSky) {
