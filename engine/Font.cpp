@@ -86,8 +86,7 @@ std::unique_ptr<Font> Font::Read(const std::string& name) {
     std::istringstream in(text);
     Metrics m;
     if (!ParseMetrics(in, m)) return nullptr;
-    const std::string facePath =
-        m.face[0] == '/' ? m.face : platform::ResolvePath(folder + m.face);
+    const std::string facePath = platform::ResolvePath(m.face[0] == '/' ? m.face : folder + m.face);
     std::unique_ptr<Font> font(new Font());
     font->height_ = m.height;
     font->pixels_ = m.pixels;
@@ -224,7 +223,8 @@ bool Font::Show(std::string_view text, float height, const glm::vec2& anchor, co
             }
             pen += g.advance * scale + spacing;
         }
-        ok = DrawTriangles(vertices_, indices_, atlas_.get());
+        ok = DrawTriangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()), atlas_.get());
     }
     return ok;
 }

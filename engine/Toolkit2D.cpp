@@ -138,15 +138,14 @@ void LayerScreenDepth(float& z, float& recipZ) {
     recipZ = 1.0f / d;
 }
 
-bool DrawTriangles(const std::vector<Im2DVertex>& vertices, const std::vector<std::uint16_t>& indices,
+bool DrawTriangles(const Im2DVertex* vertices, int count, const std::uint16_t* indices, int indexCount,
                    const Raster* texture) {
     if (!T().camera || Camera::Current() != T().camera) return false;
-    if (vertices.empty() || indices.empty()) return true;
+    if (count <= 0 || indexCount <= 0) return true;
     const OverlayStateScope overlay;
     RenderStateSet(RsTextureRaster, reinterpret_cast<std::uintptr_t>(texture));
     RenderStateSet(RsTextureFilter, FilterLinear);
-    return Im2DRenderIndexedPrimitive(PrimitiveType::TriList, vertices.data(), static_cast<int>(vertices.size()),
-                                      indices.data(), static_cast<int>(indices.size()));
+    return Im2DRenderIndexedPrimitive(PrimitiveType::TriList, vertices, count, indices, indexCount);
 }
 
 }  // namespace engine::toolkit2d

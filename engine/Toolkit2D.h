@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -64,7 +63,7 @@ private:
 // batch of triangles (textured by the raster, or untextured when null) into the device
 // camera. Drawing fails unless the device camera is the camera in update.
 glm::vec2 ToRaster(const glm::vec2& point);
-bool DrawTriangles(const std::vector<Im2DVertex>& vertices, const std::vector<std::uint16_t>& indices,
+bool DrawTriangles(const Im2DVertex* vertices, int count, const std::uint16_t* indices, int indexCount,
                    const Raster* texture);
 // Screen z and reciprocal z of the layer depth in the device camera.
 void LayerScreenDepth(float& z, float& recipZ);

@@ -78,6 +78,10 @@ Watched Play(const std::string& fixture) {
             }
         }
     }
+    // As the view does at shut-down: agents leave the world (their messages are cancelled)
+    // before they are deleted, while the timer thread may still be delivering.
+    for (auto& p : players) world.RemoveAgent(p.get());
+    world.RemoveAgent(&ball);
     return w;
 }
 
