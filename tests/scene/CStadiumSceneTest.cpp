@@ -272,3 +272,22 @@ TEST_F(CStadiumSceneTest, TheFlareIsReadWithTheSunOnTheFirstFrameThatWantsIt) {
     ExpectVecNear(g_LensFlare.sunPosition, {500, 100, 300});
     ExpectVecNear(g_LensFlare.sunDirection, glm::normalize(glm::vec3(500, 100, 300)));
 }
+
+TEST_F(CStadiumSceneTest, CoronasStepByTenAtMostEvery150Ms) {
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_FLARE] = 0;
+    struct Case {
+        int option;
+        float steps;  // corona updates in 20 frames 11 ms apart
+    };
+    for (const Case& c : {Case{1, 2}, Case{0, 0}, Case{1, 2}}) {
+        scene.m_RenderOptions[OPT_CORONAS] = c.option;
+        const float before = GetCoronaClock();
+        for (int frame = 0; frame < 20; ++frame) {
+            g_now += 11;
+            scene.RenderFrame();
+        }
+        EXPECT_EQ(GetCoronaClock() - before, 10.0f * c.steps) << "option " << c.option;
+    }
+}
