@@ -94,6 +94,12 @@ protected:
     CAgentCameraman cameraman;
 };
 
+// An agent that counts the times the world asks it to draw itself.
+struct DrawCounter : CMAS_Agent {
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
 bool Grass(RGBA c) { return c.g > c.r + 20 && c.g > c.b + 20; }
 
 }  // namespace
@@ -180,22 +186,27 @@ TEST_F(CStadiumSceneTest, WithoutItsDataTheSceneLoadsNothingAndDrawsNothing) {
 TEST_F(CStadiumSceneTest, TheFirstFrameFindsTheDirectorAndLaterOnesWaitForItsCamera) {
     CStadiumScene scene;
     Start(scene);
+    DrawCounter agent;
+    world.AddAgent(&agent);
     director.m_pAutoCamera = nullptr;
     scene.m_Marker.m_nFollowedPlayer = 4;
     struct Step {
         int enabled;
         CAgentCameraman* camera;
         float angle;  // the marker spins only in frames that are drawn
+        int draws;
     };
-    const Step steps[] = {{0, nullptr, 0}, {1, nullptr, 5.15f}, {1, nullptr, 5.15f}, {1, &cameraman, 10.3f}};
+    const Step steps[] = {{0, nullptr, 0, 0}, {1, nullptr, 5.15f, 1}, {1, nullptr, 5.15f, 1}, {1, &cameraman, 10.3f, 2}};
     for (const Step& s : steps) {
         scene.m_bEnabled = s.enabled;
         director.m_pAutoCamera = s.camera;
         g_now += 201;
         scene.RenderFrame();
         EXPECT_NEAR(scene.m_Marker.m_fAngle, s.angle, 1e-4f);
+        EXPECT_EQ(agent.draws, s.draws);
     }
     EXPECT_EQ(scene.m_pDirector, &director);
+    world.RemoveAgent(&agent);
 }
 
 TEST_F(CStadiumSceneTest, AFrameShowsTheStadiumFromTheCurrentCamera) {
