@@ -1,0 +1,304 @@
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "EngineTestKit.h"
+#include "agents/CAgentCameraman.h"
+#include "agents/CAgentDirector.h"
+#include "agents/CMAS_World.h"
+#include "engine/Context.h"
+#include "platform/Profile.h"
+#include "platform/TickCount.h"
+#include "render3d/LensFlare.h"
+#include "scene/CStadiumScene.h"
+#include "scene/GlobalPointers.h"
+#include "support/TestPaths.h"
+#include "tools/DataSet.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t g_now = 50000;
+std::uint32_t FakeTicks() { return g_now; }
+
+constexpr RGBA kFrameColour{255, 247, 153, 255};
+
+// Works inside a scratch copy of the default data set, as the monitor works in its data
+// folder, with a stored video mode and a clock the test moves.
+class CStadiumSceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = ScratchDir("scene");
+        std::string error;
+        ASSERT_TRUE(tools::WriteDataSet(dir.string(), error)) << error;
+        fs::create_directories(dir / "Fonts");
+        former = fs::current_path();
+        fs::current_path(dir);
+        if (const char* config = std::getenv("TAVRINOX_CONFIG_DIR")) formerConfig = config;
+        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
+        platform::WritePrivateProfileString("Settings", "VideoMode", "0", "Tavrinox.ini");
+        formerTicks = platform::SetTickSource(FakeTicks);
+        director.m_nType = AGENT_DIRECTOR;
+        // The main camera's preset: over the halfway line, looking along -z onto the pitch.
+        cameraman.SetPosition(CPoint3D(950, 205, 950));
+        cameraman.m_fBase[CAgentCameraman::AXIS_PAN] = 180;
+        cameraman.m_fBase[CAgentCameraman::AXIS_TILT] = 17.5f;
+        cameraman.m_fBase[CAgentCameraman::AXIS_ZOOM] = 0.55f;
+    }
+    void TearDown() override {
+        world.RemoveAgent(&director);
+        platform::SetTickSource(formerTicks);
+        TexDictionary::Current().Clear();
+        fs::current_path(former);
+        if (formerConfig.empty())
+            unsetenv("TAVRINOX_CONFIG_DIR");
+        else
+            setenv("TAVRINOX_CONFIG_DIR", formerConfig.c_str(), 1);
+    }
+
+    // A loaded, enabled scene in the world with the director, looking through the cameraman.
+    void Start(CStadiumScene& scene) {
+        scene.LoadModels();
+        ASSERT_TRUE(scene.GetCamera() && scene.GetCamera()->GetCamera());
+        world.AddAgent(&director);
+        world.SetEnvironment(&scene);
+        scene.m_bEnabled = 1;
+        director.m_pAutoCamera = &cameraman;
+        scene.SetCameraFromAgent(&cameraman);
+    }
+    // One frame 11 ms after the last; what it showed.
+    static Image Frame(CStadiumScene& scene, const std::string& name) {
+        g_now += 11;
+        scene.RenderFrame();
+        Image picture;
+        EXPECT_TRUE(ReadHostPixels(picture));
+        WritePng((TestOutputDir() / (name + ".png")).string(), picture);
+        return picture;
+    }
+    // A text call makes the brush that rectangles need.
+    static void MakeBrush(CStadiumScene& scene) {
+        scene.m_Graphics.RenderText(scene.GetCamera()->GetCamera()->GetCamera(), "x", 0, 0, 0, 0);
+    }
+
+    fs::path dir, former;
+    std::string formerConfig;
+    platform::TickSource formerTicks = nullptr;
+    CMAS_World world;
+    CAgentDirector director;
+    CAgentCameraman cameraman;
+};
+
+// An agent that counts the times the world asks it to draw itself.
+struct DrawCounter : CMAS_Agent {
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+bool Grass(RGBA c) { return c.g > c.r + 20 && c.g > c.b + 20; }
+
+}  // namespace
+
+TEST_F(CStadiumSceneTest, AFreshSceneHasItsOptionsAndPublishesItself) {
+    CStadiumScene scene;
+    EXPECT_EQ(GetScene(), &scene);
+    for (int i = 0; i < CStadiumScene::kRenderOptions; ++i) {
+        const bool on = i <= 5 || i == 8 || (i >= 11 && i <= 13);
+        EXPECT_EQ(scene.m_RenderOptions[i], on ? 1 : 0) << "option " << i;
+    }
+    EXPECT_EQ(scene.ChosenGrass(), 2);
+    EXPECT_EQ(scene.m_pFrameAnim, nullptr);
+    EXPECT_EQ(scene.GetCamera(), nullptr);
+    struct Case {
+        int grass1, grass2, grass3, drawn;
+    };
+    for (const Case& c : {Case{0, 1, 1, 2}, Case{1, 0, 0, 0}, Case{0, 0, 0, 0}, Case{0, 1, 0, 1}, Case{1, 1, 0, 1}}) {
+        scene.m_RenderOptions[OPT_GRASS1] = c.grass1;
+        scene.m_RenderOptions[OPT_GRASS2] = c.grass2;
+        scene.m_RenderOptions[OPT_GRASS3] = c.grass3;
+        EXPECT_EQ(scene.ChosenGrass(), c.drawn) << c.grass1 << c.grass2 << c.grass3;
+    }
+    scene.SetCameraFromAgent(&cameraman);  // no view camera before loading
+    scene.m_bEnabled = 1;
+    scene.RenderFrame();
+}
+
+TEST_F(CStadiumSceneTest, LoadsTheStadiumAndPlacesTheGoals) {
+    CStadiumScene scene;
+    scene.LoadModels();
+    ASSERT_TRUE(scene.GetCamera() && scene.GetCamera()->GetCamera());
+    EXPECT_NE(scene.m_Graphics.GetWorld(), nullptr);
+    ASSERT_NE(scene.m_pFrameAnim, nullptr);
+    EXPECT_EQ(scene.m_pFrameAnim->m_pGraphics, &scene.m_Graphics);
+    const CModel3D* models[] = {&scene.m_Sky,      &scene.m_Grass[0], &scene.m_Grass[1], &scene.m_Grass[2],
+                                &scene.m_Goals[0], &scene.m_Goals[1], &scene.m_Marker};
+    for (const CModel3D* m : models)
+        EXPECT_NE(m->GetClump(), nullptr);
+    EXPECT_STREQ(scene.m_Grass[2].GetPath(), "models/Relvado03.Dff");
+    struct Case {
+        int goal;
+        glm::vec3 position;
+        float angle;
+    };
+    for (const Case& c : {Case{0, {790.18384f, 121.3f, 737}, 0}, Case{1, {1110.72937f, 121.3f, 737}, 180}}) {
+        float x, y, z, ax, ay, az;
+        scene.m_Goals[c.goal].GetPosition(x, y, z);
+        ExpectVecNear({x, y, z}, c.position, 1e-3f);
+        scene.m_Goals[c.goal].GetAngles(ax, ay, az);
+        EXPECT_EQ(ay, c.angle) << "goal " << c.goal;
+        const glm::mat4& m = scene.m_Goals[c.goal].GetClump()->GetFrame()->GetMatrix();
+        EXPECT_NEAR(m[0][0], c.angle == 0 ? 1.0f : -1.0f, 1e-5f) << "turned about the vertical axis";
+    }
+    EXPECT_EQ(GetCorona(0).position, glm::vec3(949, 234, 597));
+    EXPECT_EQ(GetCorona(9).size, 165.0f);
+
+    scene.Release();
+    EXPECT_EQ(scene.GetCamera(), nullptr);
+    EXPECT_EQ(scene.m_pFrameAnim, nullptr);
+    EXPECT_EQ(scene.m_Graphics.GetWorld(), nullptr);
+    scene.Release();
+}
+
+TEST_F(CStadiumSceneTest, WithoutItsDataTheSceneLoadsNothingAndDrawsNothing) {
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    fs::current_path(empty);
+    CStadiumScene scene;
+    scene.LoadModels();
+    ASSERT_NE(scene.GetCamera(), nullptr);
+    EXPECT_EQ(scene.GetCamera()->GetCamera(), nullptr);
+    EXPECT_EQ(scene.m_Marker.GetClump(), nullptr);
+    world.AddAgent(&director);
+    world.SetEnvironment(&scene);
+    scene.m_bEnabled = 1;
+    scene.m_Marker.m_nFollowedPlayer = 0;
+    g_now += 500;
+    scene.RenderFrame();
+    EXPECT_EQ(scene.m_Marker.m_fAngle, 0.0f) << "no frame without a camera raster";
+    EXPECT_EQ(scene.m_pDirector, &director) << "the director is looked up before";
+}
+
+TEST_F(CStadiumSceneTest, TheFirstFrameFindsTheDirectorAndLaterOnesWaitForItsCamera) {
+    CStadiumScene scene;
+    Start(scene);
+    DrawCounter agent;
+    world.AddAgent(&agent);
+    director.m_pAutoCamera = nullptr;
+    scene.m_Marker.m_nFollowedPlayer = 4;
+    struct Step {
+        int enabled;
+        CAgentCameraman* camera;
+        float angle;  // the marker spins only in frames that are drawn
+        int draws;
+    };
+    const Step steps[] = {{0, nullptr, 0, 0}, {1, nullptr, 5.15f, 1}, {1, nullptr, 5.15f, 1}, {1, &cameraman, 10.3f, 2}};
+    for (const Step& s : steps) {
+        scene.m_bEnabled = s.enabled;
+        director.m_pAutoCamera = s.camera;
+        g_now += 201;
+        scene.RenderFrame();
+        EXPECT_NEAR(scene.m_Marker.m_fAngle, s.angle, 1e-4f);
+        EXPECT_EQ(agent.draws, s.draws);
+    }
+    EXPECT_EQ(scene.m_pDirector, &director);
+    world.RemoveAgent(&agent);
+}
+
+TEST_F(CStadiumSceneTest, AFrameShowsTheStadiumFromTheCurrentCamera) {
+    CStadiumScene scene;
+    Start(scene);
+    ExpectVecNear({scene.GetCamera()->GetPosition().x, scene.GetCamera()->GetPosition().y,
+                   scene.GetCamera()->GetPosition().z},
+                  {950, 205, 950});
+    EXPECT_EQ(scene.GetCamera()->GetViewWindow(), 0.55f);
+    scene.m_Marker.m_nFollowedPlayer = 0;
+    scene.m_Marker.SetPosition(CPoint3D(950, 122.3f, 737));
+    const Image picture = Frame(scene, "scene_frame");
+    for (const auto& [x, y] : {std::pair{100, 450}, {700, 450}, {250, 590}, {600, 300}})
+        EXPECT_TRUE(Grass(PixelAt(picture, x, y))) << "the pitch at " << x << ", " << y;
+    EXPECT_FALSE(Grass(PixelAt(picture, 400, 150))) << "the stand behind it";
+
+    const CPoint3D before = scene.GetCamera()->GetPosition();
+    scene.SetCameraFromAgent(nullptr);
+    EXPECT_EQ(scene.GetCamera()->GetPosition().z, before.z);
+    EXPECT_EQ(scene.GetCamera()->GetViewWindow(), 0.55f);
+}
+
+TEST_F(CStadiumSceneTest, AReplayStartClosesTheFrameAndItsEndOpensIt) {
+    CStadiumScene scene;
+    Start(scene);
+    MakeBrush(scene);
+    scene.m_RenderOptions[OPT_FLARE] = 0;
+    director.m_bReplaying = 1;
+    Image picture = Frame(scene, "scene_replay_start");
+    EXPECT_EQ(scene.m_pFrameAnim->m_nMode, 1);
+    EXPECT_EQ(scene.m_pFrameAnim->m_rcCurrent, (HudRect{20, 20, 780, 580}));
+    EXPECT_TRUE(Near(PixelAt(picture, 20, 300), kFrameColour, 40)) << Show(PixelAt(picture, 20, 300));
+    EXPECT_FALSE(Near(PixelAt(picture, 40, 300), kFrameColour, 40));
+    picture = Frame(scene, "scene_replay_second");
+    EXPECT_EQ(scene.m_pFrameAnim->m_rcCurrent, (HudRect{40, 40, 760, 560}));
+    EXPECT_TRUE(Near(PixelAt(picture, 40, 300), kFrameColour, 40)) << Show(PixelAt(picture, 40, 300));
+
+    director.m_bReplaying = 0;
+    picture = Frame(scene, "scene_replay_end");
+    EXPECT_NE(scene.m_pFrameAnim->m_nMode, 1);
+    EXPECT_EQ(scene.m_pFrameAnim->m_rcCurrent, (HudRect{380, 280, 420, 320}));
+    EXPECT_TRUE(Near(PixelAt(picture, 380, 300), kFrameColour, 40)) << Show(PixelAt(picture, 380, 300));
+    EXPECT_EQ(scene.m_bLastReplay, 0);
+    Frame(scene, "scene_replay_end_second");
+    EXPECT_EQ(scene.m_pFrameAnim->m_rcCurrent, (HudRect{360, 260, 440, 340}));
+}
+
+// The flare file is read once per process: these run alone under CTest.
+TEST_F(CStadiumSceneTest, AMissingFlareFileIsNotLookedForAgain) {
+    if (CStadiumScene::IsFlareLoaded()) GTEST_SKIP() << "the flare was read earlier in this process";
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_FLARE] = 0;
+    Frame(scene, "scene_no_flare");
+    EXPECT_FALSE(CStadiumScene::IsFlareLoaded()) << "not before the option is on";
+    fs::rename("misc/flares.dat", "misc/flares.away");
+    scene.m_RenderOptions[OPT_FLARE] = 1;
+    Frame(scene, "scene_flare_missing");
+    EXPECT_TRUE(CStadiumScene::IsFlareLoaded());
+    EXPECT_EQ(g_LensFlare.enabled, 0);
+    fs::rename("misc/flares.away", "misc/flares.dat");
+    Frame(scene, "scene_flare_still_missing");
+    EXPECT_EQ(g_LensFlare.enabled, 0);
+}
+
+TEST_F(CStadiumSceneTest, TheFlareIsReadWithTheSunOnTheFirstFrameThatWantsIt) {
+    if (CStadiumScene::IsFlareLoaded()) GTEST_SKIP() << "the flare was read earlier in this process";
+    CStadiumScene scene;
+    Start(scene);
+    Frame(scene, "scene_flare");
+    EXPECT_TRUE(CStadiumScene::IsFlareLoaded());
+    EXPECT_EQ(g_LensFlare.enabled, 1);
+    EXPECT_GT(g_LensFlare.count, 0);
+    ExpectVecNear(g_LensFlare.sunPosition, {500, 100, 300});
+    ExpectVecNear(g_LensFlare.sunDirection, glm::normalize(glm::vec3(500, 100, 300)));
+}
+
+TEST_F(CStadiumSceneTest, CoronasStepByTenAtMostEvery150Ms) {
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_FLARE] = 0;
+    struct Case {
+        int option;
+        float steps;  // corona updates in 20 frames 11 ms apart
+    };
+    for (const Case& c : {Case{1, 2}, Case{0, 0}, Case{1, 2}}) {
+        scene.m_RenderOptions[OPT_CORONAS] = c.option;
+        const float before = GetCoronaClock();
+        for (int frame = 0; frame < 20; ++frame) {
+            g_now += 11;
+            scene.RenderFrame();
+        }
+        EXPECT_EQ(GetCoronaClock() - before, 10.0f * c.steps) << "option " << c.option;
+    }
+}
