@@ -3,9 +3,11 @@
 #include <QString>
 
 #include "app/CTavrinoxDoc.h"
+#include "app/CTavrinoxMenu.h"
 #include "app/CTavrinoxView.h"
 
-CMainFrame::CMainFrame(CTavrinoxDoc* document) : m_pView(new CTavrinoxView(document, this)) {
+CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
+    : m_pView(new CTavrinoxView(document, this)), m_pMenu(std::make_unique<CTavrinoxMenu>(this, document, app)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setCentralWidget(m_pView);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxDoc.h"
 #include "app/QtUiTimerBackend.h"
@@ -30,7 +31,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     m_pTimers = std::make_unique<QtUiTimerBackend>();
 
     m_pDocument = std::make_unique<CTavrinoxDoc>();
-    m_pMainFrame = std::make_unique<CMainFrame>(m_pDocument.get());
+    m_pMainFrame = std::make_unique<CMainFrame>(m_pDocument.get(), this);
     platform::SetMainWindowQuery([this] { return m_pMainFrame != nullptr; });
     CMainFrame* frame = m_pMainFrame.get();
     m_pDocument->SetTitleListener([frame](const std::string& title) { frame->OnTitleChanged(title); });
@@ -41,4 +42,9 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     m_pMainFrame->show();
     m_pMainFrame->activateWindow();
     return true;
+}
+
+void CTavrinoxApp::OnAppAbout() {
+    CAboutDlg about(m_pMainFrame.get());
+    about.exec();
 }

@@ -3,6 +3,7 @@
 
 #include "MonitorSupport.h"
 #include "agents/CMAS_Message.h"
+#include "app/CTavrinoxMenu.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     ASSERT_EQ(Store()->m_bLoaded, 1);
     EXPECT_EQ(Store()->m_nCount, 100);
 
-    Store()->StartForward();
+    ASSERT_TRUE(app->GetMainFrame()->GetMenu()->Execute(32781));
     ASSERT_TRUE(PlayTo(5));
     const QImage early = view->grabFramebuffer();
     early.save(QString::fromStdString((TestOutputDir() / "tavrinox-monitor.png").string()));
@@ -34,6 +35,8 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     const QColor centre = early.pixelColor(430, 450);
     EXPECT_GT(centre.green(), centre.red() + 20) << centre.name().toStdString();
     EXPECT_GT(centre.green(), centre.blue() + 20) << centre.name().toStdString();
+
+    app->GetMainFrame()->grab().save(QString::fromStdString((TestOutputDir() / "tavrinox-frame.png").string()));
 
     ASSERT_TRUE(PlayTo(30));
     const QImage later = view->grabFramebuffer();
