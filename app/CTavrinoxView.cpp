@@ -116,6 +116,11 @@ void CTavrinoxView::Build() {
         m_World.AddAgent(camera.get());
     }
 
+    m_pPublic = std::make_unique<CAgentPublic>();
+    m_World.AddAgent(m_pPublic.get());
+    m_pPublic->m_bAnimate = 1;
+    m_pPublic->SetGraphics(&m_Scene.m_Graphics);
+
     m_pDirector = std::make_unique<CAgentDirector>();
     m_World.AddAgent(m_pDirector.get());
     m_pDirector->SetupCameras();
@@ -164,6 +169,7 @@ void CTavrinoxView::Teardown() {
         std::lock_guard lock(m_World.GetLock());
         for (auto& camera : m_pCameramen) RemoveAndDelete(camera);
         for (auto& player : m_pPlayers) RemoveAndDelete(player);
+        RemoveAndDelete(m_pPublic);
         RemoveAndDelete(m_pStates);
         RemoveAndDelete(m_pRefree);
         RemoveAndDelete(m_pBall);
@@ -192,6 +198,10 @@ void CTavrinoxView::OnDraw() {
 
 void CTavrinoxView::OnTimer(unsigned) {
     if (!m_bBuilt) return;
+    {
+        std::lock_guard lock(m_World.GetLock());
+        m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
+    }
     UpdateFromLog();
 }
 
@@ -207,6 +217,7 @@ void CTavrinoxView::UpdateFromLog() {
             m_Scene.m_pLogManager = store;
             m_pDirector->m_pLogManager = store;
             m_pRefree->m_pLogManager = store;
+            m_pPublic->m_pLogManager = store;
             m_pStates->SetMatchState(store);
         }
 

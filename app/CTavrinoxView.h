@@ -7,6 +7,7 @@
 #include "agents/CAgentCameraman.h"
 #include "agents/CAgentDirector.h"
 #include "agents/CAgentPlayer.h"
+#include "agents/CAgentPublic.h"
 #include "agents/CAgentRefree.h"
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
@@ -67,6 +68,7 @@ public:
     std::unique_ptr<CAgentRefree> m_pRefree;
     std::unique_ptr<CAgentBall> m_pBall;
     std::array<std::unique_ptr<CAgentPlayer>, kPlayers> m_pPlayers;
+    std::unique_ptr<CAgentPublic> m_pPublic;
     unsigned m_nTimerId = 0;
 
 protected:

@@ -23,7 +23,7 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     EXPECT_EQ(view->m_nTimerId, CTavrinoxView::kTimerId);
     EXPECT_EQ(app->GetMainFrame()->size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
     EXPECT_EQ(app->GetMainFrame()->windowTitle().toStdString(), "s1_v1.rcg - Tavrinox");
-    EXPECT_EQ(view->m_World.GetAgentCount(), 36);
+    EXPECT_EQ(view->m_World.GetAgentCount(), 37);
     ASSERT_EQ(Store()->m_bLoaded, 1);
     EXPECT_EQ(Store()->m_nCount, 100);
 
