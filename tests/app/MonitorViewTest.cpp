@@ -1,0 +1,87 @@
+#include <QTest>
+#include <cmath>
+#include <mutex>
+
+#include "MonitorSupport.h"
+#include "agents/CMAS_Message.h"
+#include "matchdata/CycleState.h"
+
+namespace {
+
+float Wrapped(float degrees) {
+    while (degrees > 180.0f) degrees -= 360.0f;
+    while (degrees < -180.0f) degrees += 360.0f;
+    return degrees;
+}
+
+}  // namespace
+
+using MonitorViewTest = MonitorTest;
+
+TEST_F(MonitorViewTest, CyclesAreCopiedMirroredInTheSecondHalf) {
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    ASSERT_TRUE(PlayTo(0));
+    EXPECT_EQ(View()->m_bFirstData, 0);
+
+    for (const bool secondHalf : {false, true}) {
+        const int n = secondHalf ? 31 : 30;
+        Store()->m_bFirstHalf = secondHalf ? 0 : 1;
+        Store()->GotoCycle(n);
+        ASSERT_TRUE(PlayTo(n));
+        std::lock_guard lock(View()->m_World.GetLock());
+        const float sign = secondHalf ? -1.0f : 1.0f;
+        int compared = 0;
+        for (int k = 0; k < CTavrinoxView::kPlayers; ++k) {
+            const CPlayerState* state = Store()->GetPlayerState(k, n);
+            if (!state) continue;
+            ++compared;
+            const CAgentPlayer& player = *View()->m_pPlayers[k];
+            EXPECT_NEAR(player.m_NewField.x, sign * state->m_FieldPos.x, 0.01f) << k << " half " << secondHalf;
+            const float direction = secondHalf ? Wrapped(state->m_fDirection + 180.0f) : state->m_fDirection;
+            EXPECT_NEAR(player.m_fAngle, direction, 1e-3f) << k;
+            EXPECT_EQ(player.m_nState, state->m_nState & 0xFFFF) << k;
+        }
+        EXPECT_EQ(compared, CTavrinoxView::kPlayers);
+        const CBallState* ball = Store()->GetBallState(n);
+        ASSERT_NE(ball, nullptr);
+        EXPECT_EQ(View()->m_pBall->m_FieldPos.x, ball->m_FieldPos.x);
+        EXPECT_EQ(View()->m_pBall->m_FieldPos.y, ball->m_FieldPos.y);
+    }
+
+    // The marker follows the last player of a cycle whose state shows a kick or tackle.
+    for (int n = 1; n < Store()->m_nCount; ++n) {
+        int last = -1;
+        for (int k = 0; k < CTavrinoxView::kPlayers; ++k)
+            if (const CPlayerState* s = Store()->GetPlayerState(k, n); s && (s->m_nState & 0xC6)) last = k;
+        if (last < 0) continue;
+        Store()->GotoCycle(n);
+        ASSERT_TRUE(PlayTo(n));
+        EXPECT_EQ(View()->m_Scene.m_Marker.m_nFollowedPlayer, last) << "cycle " << n;
+        break;
+    }
+
+    app->GetDocument()->OnNewDocument();
+    EXPECT_EQ(View()->m_bFirstData, 1);
+    EXPECT_EQ(View()->m_nLastCycle, -1);
+}
+
+TEST_F(MonitorViewTest, CameraKeysPostToTheDirectorAtMostThreeOfAType) {
+    ASSERT_TRUE(Start({}));
+    CTavrinoxView* view = View();
+    CMAS_World& world = view->m_World;
+    // Holding the world's lock keeps the delivery thread from emptying the queue meanwhile.
+    std::lock_guard lock(world.GetLock());
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(view, Qt::Key_Left);
+        QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+        QTest::keyClick(view, Qt::Key_R);
+        QTest::keyClick(view, Qt::Key_8);
+        QTest::keyClick(view, Qt::Key_9);
+    }
+    EXPECT_EQ(world.CountMsgsOfType(MSG_PAN_OFFSET), 3);
+    EXPECT_EQ(world.CountMsgsOfType(MSG_ZOOM_OFFSET), 3);
+    EXPECT_EQ(world.CountMsgsOfType(MSG_RESET_CAMERAS), 5);
+    EXPECT_EQ(world.CountMsgsOfType(MSG_FORCE_CAMERA), 0);
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_EQ(world.CountMsgsOfType(MSG_FORCE_CAMERA), 1);
+}
