@@ -29,6 +29,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setApplicationName("Tavrinox");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
     m_pTimers = std::make_unique<QtUiTimerBackend>();
+    m_RecentFiles.Load();
 
     m_pDocument = std::make_unique<CTavrinoxDoc>();
     m_pMainFrame = std::make_unique<CMainFrame>(m_pDocument.get(), this);
@@ -36,7 +37,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     CMainFrame* frame = m_pMainFrame.get();
     m_pDocument->SetTitleListener([frame](const std::string& title) { frame->OnTitleChanged(title); });
 
-    const bool processed = arguments.empty() ? m_pDocument->OnNewDocument() : m_pDocument->OnOpenDocument(arguments.front());
+    const bool processed = arguments.empty() ? m_pDocument->OnNewDocument() : OpenDocumentFile(arguments.front());
     if (!processed) return false;
 
     m_pMainFrame->show();
@@ -47,4 +48,10 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
 void CTavrinoxApp::OnAppAbout() {
     CAboutDlg about(m_pMainFrame.get());
     about.exec();
+}
+
+bool CTavrinoxApp::OpenDocumentFile(const std::string& path) {
+    if (!m_pDocument->OnOpenDocument(path)) return false;
+    m_RecentFiles.Add(path);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CRecentFileList.h"
+
 class CMainFrame;
 class CTavrinoxDoc;
 class QtUiTimerBackend;
@@ -20,11 +22,15 @@ public:
     // arguments are the command line without the program name; false ends the program.
     bool InitInstance(const std::vector<std::string>& arguments);
     void OnAppAbout();
+    // Opens a log into the document; a log that opened goes first in the recent-file list.
+    bool OpenDocumentFile(const std::string& path);
+    const CRecentFileList& GetRecentFiles() const { return m_RecentFiles; }
 
     CTavrinoxDoc* GetDocument() const { return m_pDocument.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
 private:
+    CRecentFileList m_RecentFiles;
     std::unique_ptr<QtUiTimerBackend> m_pTimers;
     std::unique_ptr<CTavrinoxDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;

@@ -21,6 +21,7 @@ enum CommandId : int {
     ID_FILE_SAVE_AS = 57604,
     ID_FILE_PRINT = 57607,
     ID_FILE_MRU_FILE1 = 57616,
+    ID_FILE_MRU_FILE4 = 57619,
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
@@ -120,11 +121,19 @@ void CTavrinoxMenu::Build() {
     On(ID_FILE_NEW, [doc] {
         if (doc->SaveModified()) doc->OnNewDocument();
     });
-    On(ID_FILE_OPEN, [doc, frame] {
-        if (!doc->SaveModified()) return;
+    On(ID_FILE_OPEN, [doc, frame, app] {
+        if (!app || !doc->SaveModified()) return;
         const QString path = QFileDialog::getOpenFileName(frame, "Open", QString(), "All Files (*)");
-        if (!path.isEmpty()) doc->OnOpenDocument(path.toStdString());
+        if (!path.isEmpty()) app->OpenDocumentFile(path.toStdString());
     });
+    for (int id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id) {
+        const std::size_t index = static_cast<std::size_t>(id - ID_FILE_MRU_FILE1);
+        On(id, [doc, app, index] {
+            if (!app || index >= app->GetRecentFiles().GetFiles().size() || !doc->SaveModified()) return;
+            const std::string path = app->GetRecentFiles().GetFiles()[index];
+            app->OpenDocumentFile(path);
+        }, [app, index](CCmdUI& ui) { ui.Enable(app && index < app->GetRecentFiles().GetFiles().size()); });
+    }
     On(ID_APP_EXIT, [frame] { frame->close(); });
     On(ID_APP_ABOUT, [app] { app->OnAppAbout(); });
     On(ID_CONNECT, [doc] { doc->OnConnectServer(); }, [doc](CCmdUI& ui) { doc->OnUpdateConnect(ui); });
@@ -177,6 +186,8 @@ void CTavrinoxMenu::Build() {
     Item(file, ID_DISCONNECT, "&Disconnect");
     file->addSeparator();
     Item(file, ID_FILE_MRU_FILE1, "Recent File");
+    for (int id = ID_FILE_MRU_FILE1 + 1; id <= ID_FILE_MRU_FILE4; ++id) Item(file, id, "");
+    m_pFileMenu = file;
     file->addSeparator();
     Item(file, ID_APP_EXIT, "E&xit");
 
@@ -247,8 +258,12 @@ void CTavrinoxMenu::Build() {
     QMenu* help = bar->addMenu("&Help");
     Item(help, ID_APP_ABOUT, "&About Tavrinox...");
 
+    UpdateRecentFiles();
     for (QMenu* menu : {file, edit, player, view, stats, rendering, debug, effects, grass, actions, sound, help}) {
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(menu); });
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+            if (menu == m_pFileMenu) UpdateRecentFiles();
+            UpdateMenu(menu);
+        });
         UpdateMenu(menu);
     }
 
@@ -278,6 +293,18 @@ bool CTavrinoxMenu::Execute(int id) {
     if (!StateOf(id).m_bEnabled) return false;
     m_Commands.at(id).handler();
     return true;
+}
+
+void CTavrinoxMenu::UpdateRecentFiles() {
+    static const std::vector<std::string> kNone;
+    const std::vector<std::string>& files = m_pApp ? m_pApp->GetRecentFiles().GetFiles() : kNone;
+    for (int i = 0; i <= ID_FILE_MRU_FILE4 - ID_FILE_MRU_FILE1; ++i) {
+        QAction* item = m_Commands[ID_FILE_MRU_FILE1 + i].items.front();
+        const bool shown = static_cast<std::size_t>(i) < files.size();
+        item->setVisible(i == 0 || shown);
+        item->setText(shown ? QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[static_cast<std::size_t>(i)]))
+                            : QString("Recent File"));
+    }
 }
 
 void CTavrinoxMenu::UpdateMenu(QMenu* menu) const {

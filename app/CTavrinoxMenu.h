@@ -40,6 +40,8 @@ private:
         std::vector<QAction*> items;
     };
     void Build();
+    // Shows the recent logs in place of the greyed "Recent File" item once there are any.
+    void UpdateRecentFiles();
     QAction* Item(QMenu* menu, int id, const char* text);
     void Accelerate(const char* keys, int id);
     void On(int id, Handler handler, UpdateRule rule = {});
@@ -51,4 +53,5 @@ private:
     CTavrinoxApp* m_pApp;
     std::map<int, Command> m_Commands;
     std::map<std::string, QAction*> m_Accelerators;
+    QMenu* m_pFileMenu = nullptr;
 };

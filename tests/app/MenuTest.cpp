@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "MonitorSupport.h"
+#include "app/CAboutDlg.h"
 #include "app/CTavrinoxMenu.h"
 #include "scene/CStadiumScene.h"
 
@@ -123,4 +124,30 @@ TEST_F(MenuTest, RenderOptionItemsSwitchTheSceneAndTellTheDirector) {
         }
         ExpectItems(Menu(), {{r.id, true, true}}, "radio");
     }
+}
+
+TEST_F(MenuTest, OpenedLogsJoinTheRecentFileList) {
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    const int recent1 = 57616, recent2 = 57617;
+    ASSERT_TRUE(app->OpenDocumentFile(FixturePath("s2_v2.rcg")));
+    ASSERT_TRUE(app->OpenDocumentFile(FixturePath("s1_v1.rcg")));
+    EXPECT_EQ(app->GetRecentFiles().GetFiles(),
+              (std::vector<std::string>{FixturePath("s1_v1.rcg"), FixturePath("s2_v2.rcg")}));
+    QAction* first = Menu().ItemsOf(recent1).front();
+    for (QObject* owner : first->associatedObjects())
+        if (auto* popup = qobject_cast<QMenu*>(owner)) emit popup->aboutToShow();
+    EXPECT_EQ(first->text().toStdString(), "&1 " + FixturePath("s1_v1.rcg"));
+    EXPECT_TRUE(first->isEnabled());
+    ASSERT_TRUE(Menu().Execute(recent2));
+    EXPECT_EQ(app->GetDocument()->GetTitle(), "s2_v2.rcg");
+    EXPECT_FALSE(Menu().Execute(57618));
+
+    // A later start reads the list back.
+    app.reset();
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(app->GetRecentFiles().GetFiles().front(), FixturePath("s2_v2.rcg"));
+}
+
+TEST(AboutDlgTest, VersionLineHasTwoBlanksBeforeTheNumber) {
+    EXPECT_EQ(CAboutDlg::VersionText(), "Tavrinox Version  1.29");
 }
