@@ -22,6 +22,13 @@ TEST_F(MonitorViewTest, CyclesAreCopiedMirroredInTheSecondHalf) {
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     ASSERT_TRUE(PlayTo(0));
     EXPECT_EQ(View()->m_bFirstData, 0);
+    // The first data started the director, which activates the players afresh: wait for that.
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(View()->m_World.GetLock());
+        for (const auto& player : View()->m_pPlayers)
+            if (!player->m_pViewTriangle) return false;
+        return true;
+    }));
 
     for (const bool secondHalf : {false, true}) {
         const int n = secondHalf ? 31 : 30;
