@@ -1,6 +1,7 @@
 #include "app/CTavrinoxMenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
@@ -177,6 +178,8 @@ void CTavrinoxMenu::Build() {
     On(ID_PLAY_MUSIC, [doc] { doc->OnPlayMusic(); });
     On(ID_STOP_SOUNDS, [doc] { doc->OnStopAllSounds(); });
 
+    // The menu stays in the frame, whose size counts on it.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QMenuBar* bar = m_pFrame->menuBar();
     QMenu* file = bar->addMenu("&File");
     Item(file, ID_FILE_OPEN, "&Open Scenario ...\tCtrl+O");

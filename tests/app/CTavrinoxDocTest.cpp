@@ -97,9 +97,8 @@ TEST_F(StoreTest, DuringAReplayTheCursorStepsOneCyclePerInterval) {
 }
 
 TEST_F(StoreTest, NewDocumentResetsTheViewAndStartsTheDirector) {
-    // The view's own world comes first: the watched world's message service is the live one.
     CTavrinoxView view;
-    WatchedWorld agents;
+    WatchedWorld agents(&view.m_World);
     view.m_nLastCycle = 40;
     view.m_bFirstData = 0;
     SetView(&view);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,12 +56,23 @@ protected:
 // A published agent world with a statistics agent and a director that record what reaches them.
 class WatchedWorld {
 public:
-    WatchedWorld() {
+    WatchedWorld() : WatchedWorld(nullptr) {}
+    // Watches in a world that lives elsewhere (only one message service runs at a time).
+    explicit WatchedWorld(CMAS_World* shared)
+        : own_(shared ? nullptr : std::make_unique<CMAS_World>()), world_(shared ? *shared : *own_) {
         world_.AddAgent(&stats_);
         world_.AddAgent(&director_);
         SetWorld(&world_);
     }
-    ~WatchedWorld() { SetWorld(nullptr); }
+    ~WatchedWorld() {
+        SetWorld(nullptr);
+        if (own_) return;
+        std::lock_guard lock(world_.GetLock());
+        world_.RemoveAgent(&stats_);
+        world_.RemoveAgent(&director_);
+    }
+    WatchedWorld(const WatchedWorld&) = delete;
+    WatchedWorld& operator=(const WatchedWorld&) = delete;
 
     // Waits for count messages to the agent; the message types in arrival order.
     std::vector<int> TypesTo(const RecordingAgent& agent, std::size_t count) {
@@ -80,10 +92,11 @@ public:
     std::vector<int> DirectorTypes(std::size_t count) { return TypesTo(director_, count); }
 
 private:
-    // The world goes first, and its delivery thread with it.
+    // An own world goes first, and its delivery thread with it.
     RecordingAgent stats_{AGENT_STATES};
     RecordingAgent director_{AGENT_DIRECTOR};
-    CMAS_World world_;
+    std::unique_ptr<CMAS_World> own_;
+    CMAS_World& world_;
 };
 
 // The show datagrams of the live capture of match s1_v1 (times 1 to 23), whole.
