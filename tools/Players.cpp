@@ -1,5 +1,6 @@
 #include "tools/Players.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -209,11 +210,11 @@ Motion Keyed(std::vector<std::pair<float, Pose>> keys) {
 
 // The right foot's instep kick: wind up, strike, follow through, in the time given.
 Motion Kick(float start, float length, const Pose& from) {
-    Pose back = Standing(), strike = Standing(), through = Standing();
+    Pose back = Standing(), strike = Standing();
     back[HipR] = -40, back[KneeR] = 95, back[Lean] = -4, back[ShoulderOutL] = 40, back[ShoulderR] = -25;
     strike[HipR] = 55, strike[KneeR] = 15, strike[Lean] = -8, strike[ShoulderOutL] = 45, strike[ShoulderR] = 20;
     strike[KneeL] = 15;
-    through = strike;
+    Pose through = strike;
     through[HipR] = 75, through[KneeR] = 5, through[Lean] = -10;
     return Keyed({{start, from},
                   {start + 0.35f * length, back},
@@ -300,19 +301,19 @@ Motion WarmingUp() {
 
 // The keeper's dive to the left: crouch, fly out flat, lie, stand up again.
 Motion Dive() {
-    Pose set = Crouched(35), flight = Standing(), down = Standing();
+    Pose set = Crouched(35), flight = Standing();
     flight[Roll] = -80, flight[LiftX] = 2.5f, flight[LiftY] = -1.5f, flight[ShoulderOutL] = 170, flight[ShoulderOutR] = 150;
     flight[HipOutR] = 20;
-    down = flight;
+    Pose down = flight;
     down[LiftY] = -2.7f, down[LiftX] = 3.2f;
     return Keyed({{0.0f, Standing()}, {0.6f, set}, {1.2f, flight}, {1.5f, down}, {2.4f, down},
                   {3.0f, Crouched(40)}, {3.333f, Standing()}});
 }
 
 Motion Header() {
-    Pose set = Crouched(35), up = Standing(), nod = Standing();
+    Pose set = Crouched(35), up = Standing();
     up[LiftY] = 1.5f, up[HeadPitch] = -25, up[ShoulderOutL] = up[ShoulderOutR] = 50, up[KneeL] = up[KneeR] = 20;
-    nod = up;
+    Pose nod = up;
     nod[LiftY] = 1.4f, nod[HeadPitch] = 30, nod[Lean] = 10;
     return Keyed({{0.0f, Standing()}, {0.7f, set}, {1.2f, up}, {1.5f, nod}, {2.0f, Standing()}, {2.3f, Crouched(20)},
                   {3.333f, Standing()}});
@@ -326,11 +327,11 @@ struct Clip {
 
 // By animation index, named by kPlayerAnimations. Cycles run for ten seconds, so that a looping body sequence, which
 // plays its animation on from pass to pass, rarely runs into the next one.
-std::vector<Clip> Clips() {
+std::array<Clip, 25> Clips() {
     const Motion still = Cycle(kStill), walk = Cycle(kWalk), run = Cycle(kRun), sprint = Cycle(kSprint);
     Gait back = kWalk;
     back.backwards = true;
-    return {
+    return {{
         {4.0f, 4, still},
         {0.266f, 30, Blend(still, sprint, 0.266f)},
         {0.266f, 30, Blend(still, run, 0.266f)},
@@ -356,7 +357,7 @@ std::vector<Clip> Clips() {
         {0.2f, 50, SideKick()},
         {0.2f, 50, Kick(0.0f, 0.2f, Standing())},
         {0.766f, 30, KickInStride(kRun, 0.766f)},
-    };
+    }};
 }
 
 glm::quat Turn(float degrees, const glm::vec3& axis) { return glm::angleAxis(degrees * kPi / 180.0f, axis); }
@@ -385,7 +386,7 @@ std::array<glm::quat, kPlayerFrames> Rotations(const Pose& p) {
 
 void AddAnimations(engine::Clump& clump) {
     const auto& frames = clump.Frames();
-    const std::vector<Clip> clips = Clips();
+    const std::array<Clip, 25> clips = Clips();
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const Clip& clip = clips[i];
         std::vector<engine::FrameAnimation> tracks(kPlayerFrames);
