@@ -41,6 +41,10 @@ public:
 
     void SetEnvironment(CMAS_Environment* environment);
     void SetSound(CSound3D* sound);
+    bool HasSound() {
+        std::lock_guard lock(GetLock());
+        return m_SoundProxy.m_pSound != nullptr;
+    }
 
     int PostMsg(CMAS_Agent* receiver, CMAS_Agent* sender, int type, MsgParam p1, MsgParam p2);
     int PostMsgEx(CMAS_Agent* receiver, CMAS_Agent* sender, int type, float p3, float p4);

@@ -11,6 +11,8 @@ namespace platform {
 class Archive;
 }
 class CAgentSocket;
+class CCycleDlg;
+struct CCmdUI;
 class CLog3DManager;
 class CServerConnectionDlg;
 class CSound3D;
@@ -68,6 +70,43 @@ public:
 
     CLog3DManager* GetLogManager() const { return m_pLogManager.get(); }
 
+    // Render options of the scene, through the global scene pointer.
+    void IsRenderOptionSet(CCmdUI& ui, int n) const;
+    int ToggleRenderOption(int n);
+    void SetRenderOption(int n, int value);
+    // Posts a message with p1 to every director; nothing without a world.
+    void PostToDirector(int type, int p1);
+
+    // Playback update rules.
+    void OnUpdateStartPlayer(CCmdUI& ui) const;
+    void OnUpdatePlayBackward(CCmdUI& ui) const;
+    void OnUpdateRunning(CCmdUI& ui) const;
+    void OnUpdateIdle(CCmdUI& ui) const;
+    void OnUpdateConnect(CCmdUI& ui) const;
+    void OnUpdateKickOff(CCmdUI& ui) const;
+    void OnUpdateDisconnect(CCmdUI& ui) const;
+
+    // Playback commands.
+    void OnStartPlayer();
+    void OnStopPlayer();
+    void OnPlayBackward();
+    void OnRewindPlayer();
+    void OnSingleStep();
+    void OnSingleStepBack();
+    void OnAcceleratePlayer();
+    void OnDeceleratePlayer();
+    void OnGotoCycle();
+
+    // View, effects, actions and sound commands.
+    void OnStatsMode(int mode);
+    void OnRenderingFlag(int option, int message);
+    void OnReplay();
+    void OnCameraAutoZoom();
+    void OnGrassType(int type);
+    void OnResetCameras();
+    void OnPlayMusic();
+    void OnStopAllSounds();
+
     std::unique_ptr<CLog3DManager> m_pLogManager;
     std::unique_ptr<CSound3D> m_pSound;
     int m_nLastTime = -1;
@@ -81,6 +120,8 @@ public:
 protected:
     // Shows the connection dialog modally; platform::IdOk when the user confirmed it.
     virtual int RunConnectionDialog(CServerConnectionDlg& dialog);
+    // Shows the cycle dialog modally; platform::IdOk when the user confirmed it.
+    virtual int RunCycleDialog(CCycleDlg& dialog);
 
 private:
     // Resets the statistics and sends the director one message (start or stop).

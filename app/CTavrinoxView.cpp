@@ -1,6 +1,297 @@
 #include "app/CTavrinoxView.h"
 
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <cstdio>
+#include <mutex>
+
+#include "app/CTavrinoxDoc.h"
+#include "matchdata/CLog3DManager.h"
+#include "scene/GlobalPointers.h"
+
+namespace {
+
+constexpr float kMarkerHeight = 122.3f;
+constexpr int kFollowedBits = 0xC6;
+constexpr int kMaxQueuedOfType = 3;
+
+// The second half is shown from the other side: the field position mirrored through the
+// centre, in world units.
+float MirroredX(float fieldX) { return 950.0f - 3.0441177f * fieldX; }
+float MirroredZ(float fieldY) { return 737.0f - 3.047619f * fieldY; }
+
+float TurnedHalf(float direction) {
+    direction += 180.0f;
+    while (direction > 180.0f) direction -= 360.0f;
+    while (direction < -180.0f) direction += 360.0f;
+    return direction;
+}
+
+// The virtual-key code of a key press, 0 for keys the view does not know.
+unsigned VirtualKeyOf(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad) return 0x30 + static_cast<unsigned>(key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + static_cast<unsigned>(key - Qt::Key_A);
+    switch (key) {
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Plus: return keypad ? 0x6B : 0;
+    case Qt::Key_Minus: return keypad ? 0x6D : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
+    : QOpenGLWidget(parent), m_pDocument(document), m_Timer([this](unsigned id) { OnTimer(id); }) {
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    setFormat(format);
+    setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    SetView(this);
+}
+
+CTavrinoxView::~CTavrinoxView() {
+    Teardown();
+    if (GetWorld() == &m_World) SetWorld(nullptr);
+    if (GetView() == this) SetView(nullptr);
+}
+
 void CTavrinoxView::ResetCycle() {
     m_nLastCycle = -1;
     m_bFirstData = 1;
 }
+
+int CTavrinoxView::LoadScene(int) {
+    m_Scene.LoadModels();
+    return 1;
+}
+
+int CTavrinoxView::RenderScene() {
+    m_Scene.RenderFrame();
+    return 1;
+}
+
+int CTavrinoxView::ReleaseScene() {
+    m_Scene.Release();
+    return 1;
+}
+
+unsigned CTavrinoxView::Framebuffer() const { return defaultFramebufferObject(); }
+int CTavrinoxView::Width() const { return static_cast<int>(width() * devicePixelRatioF()); }
+int CTavrinoxView::Height() const { return static_cast<int>(height() * devicePixelRatioF()); }
+void CTavrinoxView::MakeCurrent() { makeCurrent(); }
+
+void CTavrinoxView::initializeGL() {
+    if (!m_bBuilt) Build();
+}
+
+void CTavrinoxView::Build() {
+    m_bBuilt = true;
+    m_pFormerHost = engine::SetHost(this);
+    LoadScene(0);
+
+    SetView(this);
+    m_World.SetEnvironment(&m_Scene);
+    SetWorld(&m_World);
+    std::lock_guard lock(m_World.GetLock());
+
+    for (int i = 0; i < kCameramen; ++i) {
+        auto& camera = m_pCameramen[i];
+        camera = std::make_unique<CAgentCameraman>();
+        camera->m_nCamera = i;
+        camera->SetPositionXYZ(950.0f, 205.0f, 950.0f);
+        camera->m_fBase[CAgentCameraman::AXIS_PAN] = 180.0f;
+        camera->m_fBase[CAgentCameraman::AXIS_TILT] = 17.5f;
+        camera->m_fBase[CAgentCameraman::AXIS_ZOOM] = 0.55f;
+        m_World.AddAgent(camera.get());
+    }
+
+    m_pPublic = std::make_unique<CAgentPublic>();
+    m_World.AddAgent(m_pPublic.get());
+    m_pPublic->m_bAnimate = 1;
+    m_pPublic->SetGraphics(&m_Scene.m_Graphics);
+
+    m_pDirector = std::make_unique<CAgentDirector>();
+    m_World.AddAgent(m_pDirector.get());
+    m_pDirector->SetupCameras();
+    m_pDirector->m_pAutoCamera = m_pCameramen[3].get();
+
+    char name[32];
+    for (int k = 0; k < kPlayers; ++k) {
+        auto& player = m_pPlayers[k];
+        player = std::make_unique<CAgentPlayer>();
+        const bool teamA = k <= 10;
+        const int number = teamA ? k + 1 : k - 10;
+        std::snprintf(name, sizeof name, teamA ? "CAgentPlayer_A%i" : "CAgentPlayer_B%i", number);
+        player->SetName(name);
+        player->m_nType = teamA ? AGENT_TEAM_A : AGENT_TEAM_B;
+        player->Init(teamA ? "models/PlayerA.DFF" : "models/PlayerB.DFF", number);
+        m_World.AddAgent(player.get());
+    }
+
+    m_pStates = std::make_unique<CAgentStates>();
+    m_World.AddAgent(m_pStates.get());
+    m_pRefree = std::make_unique<CAgentRefree>();
+    m_World.AddAgent(m_pRefree.get());
+    m_pBall = std::make_unique<CAgentBall>();
+    m_World.AddAgent(m_pBall.get());
+    m_pBall->LoadModel("models/Bola.DFF");
+
+    m_Scene.SetCameraFromAgent(m_pCameramen[3].get());
+    m_Scene.m_bEnabled = 1;
+}
+
+template <typename Agent>
+void CTavrinoxView::RemoveAndDelete(std::unique_ptr<Agent>& agent) {
+    if (!agent) return;
+    m_World.RemoveAgent(agent.get());
+    agent.reset();
+}
+
+void CTavrinoxView::Teardown() {
+    if (!m_bBuilt) return;
+    m_Timer.KillTimer(kTimerId);
+    m_nTimerId = 0;
+    makeCurrent();
+    m_Scene.m_bEnabled = 0;
+    {
+        // No delivery pass runs while an agent is removed and deleted.
+        std::lock_guard lock(m_World.GetLock());
+        for (auto& camera : m_pCameramen) RemoveAndDelete(camera);
+        for (auto& player : m_pPlayers) RemoveAndDelete(player);
+        RemoveAndDelete(m_pPublic);
+        RemoveAndDelete(m_pStates);
+        RemoveAndDelete(m_pRefree);
+        RemoveAndDelete(m_pBall);
+        RemoveAndDelete(m_pDirector);
+    }
+    // The context stays current: the scene's models are destroyed after this, with the widget's
+    // context still alive.
+    ReleaseScene();
+    engine::SetHost(m_pFormerHost);
+    m_bBuilt = false;
+}
+
+void CTavrinoxView::paintGL() { OnDraw(); }
+
+void CTavrinoxView::OnDraw() {
+    if (m_nTimerId == 0) m_nTimerId = m_Timer.SetTimer(kTimerId, kTimerPeriod);
+    const CCamera3D* camera = m_Scene.GetCamera();
+    if (!camera || !camera->GetCamera()) {
+        // Without an engine nothing covers the view.
+        QPainter painter(this);
+        painter.fillRect(0, 0, kWidth, kHeight, QColor(0xCB, 0xDB, 0xE8));
+        return;
+    }
+    RenderScene();
+}
+
+void CTavrinoxView::OnTimer(unsigned) {
+    if (!m_bBuilt) return;
+    {
+        std::lock_guard lock(m_World.GetLock());
+        m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
+    }
+    UpdateFromLog();
+}
+
+void CTavrinoxView::UpdateFromLog() {
+    {
+        std::lock_guard lock(m_World.GetLock());
+        m_World.UpdateAgents();
+        m_Scene.SetCameraFromAgent(m_pDirector->GetCurrentCamera());
+
+        CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
+        if (store && !m_pDirector->m_pLogManager) {
+            m_World.SetSound(m_pDocument->GetSound());
+            m_Scene.m_pLogManager = store;
+            m_pDirector->m_pLogManager = store;
+            m_pRefree->m_pLogManager = store;
+            m_pPublic->m_pLogManager = store;
+            m_pStates->SetMatchState(store);
+        }
+
+        if (store && store->m_bLoaded && store->m_nCursor != m_nLastCycle) {
+            const int n = store->m_nCursor;
+            if (m_bFirstData) {
+                m_World.PostMsgEx(m_pDirector.get(), nullptr, MSG_START, 0.0f, 0.0f);
+                m_bFirstData = 0;
+            }
+            const bool secondHalf = store->m_bFirstHalf == 0;
+            if (const CBallState* ball = store->GetBallState(n)) {
+                CPoint3D p = ball->m_WorldPos;
+                if (secondHalf) {
+                    p.x = MirroredX(ball->m_FieldPos.x);
+                    p.z = MirroredZ(ball->m_FieldPos.y);
+                }
+                m_pBall->SetNewPosition(p, 0.0f);
+                m_pBall->m_FieldPos = ball->m_FieldPos;
+            }
+            for (int k = 0; k < kPlayers; ++k) {
+                const CPlayerState* state = store->GetPlayerState(k, n);
+                if (!state) continue;
+                CPoint3D p = state->m_WorldPos;
+                float direction = state->m_fDirection;
+                const int bits = state->m_nState & 0xFFFF;
+                if (secondHalf) {
+                    direction = TurnedHalf(direction);
+                    p.x = MirroredX(state->m_FieldPos.x);
+                    p.z = MirroredZ(state->m_FieldPos.y);
+                }
+                m_pPlayers[k]->SetNewPosition(p, direction, bits);
+                m_pPlayers[k]->m_nState = bits;
+                if (bits & kFollowedBits) {
+                    m_Scene.m_Marker.m_nFollowedPlayer = k;
+                    m_Scene.m_Marker.m_nWantedMode = bits;
+                }
+            }
+            m_nLastCycle = n;
+        }
+
+        const int followed = m_Scene.m_Marker.m_nFollowedPlayer;
+        if (store && store->m_bLoaded && followed >= 0 && followed < kPlayers) {
+            CPoint3D p = m_pPlayers[followed]->GetPosition();
+            p.y = kMarkerHeight;
+            m_Scene.m_Marker.SetPosition(p);
+        }
+    }
+    // The frame is rendered by the paint this asks for, in the widget's framebuffer.
+    update();
+}
+
+void CTavrinoxView::PostCameraKey(int type, float p3) {
+    if (m_World.CountMsgsOfType(type) < kMaxQueuedOfType) m_World.PostMsgEx(m_pDirector.get(), nullptr, type, p3, 0.0f);
+}
+
+void CTavrinoxView::OnKeyDown(unsigned key) {
+    if (!m_pDirector) return;
+    std::lock_guard lock(m_World.GetLock());
+    if (key >= 0x30 && key <= 0x37) {
+        if (m_World.CountMsgsOfType(MSG_FORCE_CAMERA) < kMaxQueuedOfType)
+            m_World.PostMsg(m_pDirector.get(), nullptr, MSG_FORCE_CAMERA, MsgParamOf(m_pCameramen[key - 0x30].get()), 0);
+        return;
+    }
+    switch (key) {
+    case 0x52: m_World.PostMsg(m_pDirector.get(), nullptr, MSG_RESET_CAMERAS, 0, 0); break;
+    case 0x25: PostCameraKey(MSG_PAN_OFFSET, 10.0f); break;
+    case 0x27: PostCameraKey(MSG_PAN_OFFSET, -10.0f); break;
+    case 0x26: PostCameraKey(MSG_TILT_OFFSET, -5.0f); break;
+    case 0x28: PostCameraKey(MSG_TILT_OFFSET, 5.0f); break;
+    case 0x6B: PostCameraKey(MSG_ZOOM_OFFSET, -0.1f); break;
+    case 0x6D: PostCameraKey(MSG_ZOOM_OFFSET, 0.1f); break;
+    case 0x41: PostCameraKey(MSG_AUTO_CAMERA, 0.0f); break;
+    default: break;
+    }
+}
+
+void CTavrinoxView::keyPressEvent(QKeyEvent* event) { OnKeyDown(VirtualKeyOf(*event)); }

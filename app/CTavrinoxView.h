@@ -1,12 +1,94 @@
 #pragma once
+#include <QOpenGLWidget>
+#include <array>
+#include <memory>
 
-// The monitor's view: copies the store's current cycle into the agents every tick and
-// renders the stadium. The document reaches it through the global view pointer.
-class CTavrinoxView {
+#include "agents/CAgentBall.h"
+#include "agents/CAgentCameraman.h"
+#include "agents/CAgentDirector.h"
+#include "agents/CAgentPlayer.h"
+#include "agents/CAgentPublic.h"
+#include "agents/CAgentRefree.h"
+#include "agents/CAgentStates.h"
+#include "agents/CMAS_World.h"
+#include "engine/Context.h"
+#include "platform/UiTimer.h"
+#include "scene/CStadiumScene.h"
+
+class CTavrinoxDoc;
+class QKeyEvent;
+
+// The monitor's view: owns the agent world, the stadium scene and every agent, and runs the
+// main loop, a 10 ms timer that updates the agents, copies the store's current cycle into
+// them and renders a frame. It is the engine's host: the engine draws into the widget's
+// context and shows its raster in the widget's framebuffer. The document reaches it through
+// the global view pointer. User-interface thread only.
+class CTavrinoxView : public QOpenGLWidget, public engine::Host {
 public:
+    static constexpr unsigned kTimerId = 11;
+    static constexpr unsigned kTimerPeriod = 10;
+    static constexpr int kCameramen = 10;
+    static constexpr int kPlayers = 22;
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    explicit CTavrinoxView(CTavrinoxDoc* document = nullptr, QWidget* parent = nullptr);
+    ~CTavrinoxView() override;
+
     // Makes the next tick copy the current cycle again and post the first-data start again.
     void ResetCycle();
+    int LoadScene(int unused);
+    int RenderScene();
+    int ReleaseScene();
 
-    int m_bFirstData = 1;    // 1 until the first cycle with data has been copied
-    int m_nLastCycle = -1;   // index of the cycle last copied into the agents; -1 = none
+    void OnDraw();
+    void OnTimer(unsigned id);
+    // The body of a tick; the frame it renders is drawn by the next paint.
+    void UpdateFromLog();
+    // A camera key by its virtual-key code.
+    void OnKeyDown(unsigned key);
+
+    CTavrinoxDoc* GetDocument() const { return m_pDocument; }
+    // Whether the agents have been built in the widget's context.
+    bool IsBuilt() const { return m_bBuilt; }
+
+    // engine::Host
+    unsigned Framebuffer() const override;
+    int Width() const override;
+    int Height() const override;
+    void MakeCurrent() override;
+
+    CMAS_World m_World;
+    CStadiumScene m_Scene;
+    int m_bFirstData = 1;   // 1 until the first cycle with data has been copied
+    int m_nLastCycle = -1;  // index of the cycle last copied into the agents; -1 = none
+    std::unique_ptr<CAgentDirector> m_pDirector;
+    std::array<std::unique_ptr<CAgentCameraman>, kCameramen> m_pCameramen;
+    std::unique_ptr<CAgentStates> m_pStates;
+    std::unique_ptr<CAgentRefree> m_pRefree;
+    std::unique_ptr<CAgentBall> m_pBall;
+    std::array<std::unique_ptr<CAgentPlayer>, kPlayers> m_pPlayers;
+    std::unique_ptr<CAgentPublic> m_pPublic;
+    unsigned m_nTimerId = 0;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Construction's engine and agent part, which needs the widget's context.
+    void Build();
+    void Teardown();
+    // Takes the agent out of the world (cancelling its queued messages), then deletes it.
+    template <typename Agent>
+    void RemoveAndDelete(std::unique_ptr<Agent>& agent);
+    // Posts a camera message unless three of its type are already queued.
+    void PostCameraKey(int type, float p3);
+
+    CTavrinoxDoc* m_pDocument;
+    platform::UiTimer m_Timer;
+    bool m_bBuilt = false;
+    bool m_bHookedUp = false;
+    engine::Host* m_pFormerHost = nullptr;
 };

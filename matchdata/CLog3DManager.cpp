@@ -103,6 +103,11 @@ CPlayerState* CLog3DManager::GetPlayerState(int k, int index) const {
     return InStore(index) && k >= 0 && k < kPlayersPerCycle ? m_pCycles[index].players[k].get() : nullptr;
 }
 
+std::string CLog3DManager::GetCurrentMessage() const {
+    const CCycleInfo* info = GetCycleInfo(m_nCursor);
+    return info ? info->GetMessage() : std::string();
+}
+
 void CLog3DManager::Serialize(platform::Archive& ar) {
     if (ar.IsStoring()) return;
     std::string name = ar.GetFileName();

@@ -41,6 +41,8 @@ public:
     CTeamInfo* GetTeamInfo(int side, int index) const;
     CBallState* GetBallState(int index) const;
     CPlayerState* GetPlayerState(int k, int index) const;
+    // The message of the current cycle's info record; empty when it has none.
+    std::string GetCurrentMessage() const;
 
     // Loading a log file (never storing one).
     void Serialize(platform::Archive& ar);

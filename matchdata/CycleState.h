@@ -13,6 +13,11 @@ public:
         m_nBoard = board;
         m_strMessage = text;
     }
+    // The name of the record's play mode; a mode outside 0..35 is first set to 0 (no name).
+    const char* GetPlayModeName();
+    std::string GetMessage() const { return m_strMessage; }
+
+    static constexpr int kPlayModes = 36;
 
     int m_nPlayMode = 0;      // the server's play-mode number
     std::int16_t m_nBoard = 0;  // message board of the cycle's message

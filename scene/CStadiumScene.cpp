@@ -127,7 +127,18 @@ void CStadiumScene::RenderFrame() {
 
     m_Marker.Update();
 
-    if (m_pDirector) RenderTransition(cameraObject);
+    DrawDebugInfo();
+    if (m_pDirector) {
+        if (m_pDirector->m_bReplaying) {
+            DrawReplayBlink(cameraObject);
+        } else {
+            DrawTimeAndPlayMode(camera);
+            DrawStats(cameraObject);
+            DrawScore(camera);
+        }
+        RenderTransition(cameraObject);
+    }
+    DrawCredits();
 
     m_Graphics.EndRender(cameraObject);
 }

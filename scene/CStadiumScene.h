@@ -61,6 +61,14 @@ public:
     // Whether the flare file has been read in this process.
     static bool IsFlareLoaded();
 
+    // The heads-up display over the 3D frame, on the 800 x 600 raster.
+    void DrawDebugInfo();
+    void DrawReplayBlink(CRwCamera* camera);
+    void DrawTimeAndPlayMode(engine::Camera* camera);
+    void DrawStats(CRwCamera* camera);
+    void DrawScore(engine::Camera* camera);
+    void DrawCredits();
+
     CGraphics m_Graphics;
     std::unique_ptr<CHudFrameAnim> m_pFrameAnim;
     int m_bLastReplay = 0;

@@ -97,8 +97,9 @@ TEST_F(StoreTest, DuringAReplayTheCursorStepsOneCyclePerInterval) {
 }
 
 TEST_F(StoreTest, NewDocumentResetsTheViewAndStartsTheDirector) {
-    WatchedWorld agents;
+    // The view's own world comes first: the watched world's message service is the live one.
     CTavrinoxView view;
+    WatchedWorld agents;
     view.m_nLastCycle = 40;
     view.m_bFirstData = 0;
     SetView(&view);

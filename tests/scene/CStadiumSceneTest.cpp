@@ -2,14 +2,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "EngineTestKit.h"
+#include "agents/CAgentBall.h"
 #include "agents/CAgentCameraman.h"
 #include "agents/CAgentDirector.h"
+#include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
 #include "engine/Context.h"
+#include "matchdata/CLog3DManager.h"
 #include "platform/Profile.h"
 #include "platform/TickCount.h"
 #include "render3d/LensFlare.h"
@@ -101,6 +105,38 @@ struct DrawCounter : CMAS_Agent {
 };
 
 bool Grass(RGBA c) { return c.g > c.r + 20 && c.g > c.b + 20; }
+
+// Whether a pixel of the rectangle [x0, x1) x [y0, y1) is near the colour.
+bool Shows(const Image& picture, int x0, int y0, int x1, int y1, RGBA colour, int tolerance = 24) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (Near(PixelAt(picture, x, y), colour, tolerance)) return true;
+    return false;
+}
+
+constexpr RGBA kBlue{0x29, 0x81, 0xFF, 255}, kOrange{0xFF, 0xAD, 0x3E, 255}, kScoreText{0xFF, 0xF7, 0x99, 255};
+constexpr RGBA kWhite{255, 255, 255, 255}, kDebugBackground{67, 181, 253, 255};
+constexpr int kGlyph = 8, kLine = 568;
+
+// The heads-up display over a loaded store, statistics off and the 3D effects quiet.
+class HudTest : public CStadiumSceneTest {
+protected:
+    void Start(CStadiumScene& scene) {
+        CStadiumSceneTest::Start(scene);
+        scene.m_RenderOptions[OPT_FLARE] = 0;
+        scene.m_RenderOptions[OPT_CORONAS] = 0;
+        store.m_bLoaded = 1;
+        scene.m_pLogManager = &store;
+    }
+    // Makes cycle k current with the play mode and message.
+    void Cycle(int k, int mode, int board = 0, const std::string& text = "") {
+        ASSERT_EQ(store.EnsureCycle(k, 0), 1);
+        store.m_nCursor = k;
+        store.GetCycleInfo(k)->m_nPlayMode = mode;
+        store.GetCycleInfo(k)->SetMessage(static_cast<std::int16_t>(board), text);
+    }
+    CLog3DManager store{nullptr};
+};
 
 }  // namespace
 
@@ -301,4 +337,192 @@ TEST_F(CStadiumSceneTest, CoronasStepByTenAtMostEvery150Ms) {
         }
         EXPECT_EQ(GetCoronaClock() - before, 10.0f * c.steps) << "option " << c.option;
     }
+}
+
+TEST_F(HudTest, TheScoreLineShowsTheLeftTeamInBlueAndTheRightInOrange) {
+    WriteTestFont("Fonts", "sim24", 24);
+    CStadiumScene scene;
+    Start(scene);
+    store.SetLeftTeamName("AAA");
+    store.SetRightTeamName("BBB");
+    Cycle(30, 3);
+    store.GetTeamInfo(0, 30)->m_nScore = 2;
+    store.GetTeamInfo(1, 30)->m_nScore = 1;
+    scene.m_RenderOptions[OPT_MESSAGES] = 0;
+    MakeBrush(scene);
+    const int nameWidth = scene.m_Graphics.GetTextWidth(5, "AAA");
+    const int scoreWidth = scene.m_Graphics.GetTextWidth(5, " 2 - 1  ");
+    ASSERT_GT(nameWidth, 20);
+    struct Case {
+        int firstHalf;
+        RGBA first, second;
+        const char* name;
+    };
+    for (const Case& c : {Case{1, kBlue, kOrange, "hud_score_first_half"}, Case{0, kOrange, kBlue, "hud_score_second_half"}}) {
+        store.m_bFirstHalf = c.firstHalf;
+        const Image picture = Frame(scene, c.name);
+        const int scoreX = 16 + nameWidth, secondX = scoreX + scoreWidth;
+        EXPECT_TRUE(Shows(picture, 16, 30, scoreX, 58, c.first)) << c.name;
+        EXPECT_FALSE(Shows(picture, 16, 30, scoreX, 58, c.second)) << c.name;
+        EXPECT_TRUE(Shows(picture, scoreX, 30, secondX, 58, kScoreText)) << c.name;
+        EXPECT_TRUE(Shows(picture, secondX, 30, secondX + nameWidth + 4, 58, c.second)) << c.name;
+        EXPECT_FALSE(Shows(picture, secondX, 30, secondX + nameWidth + 4, 58, c.first)) << c.name;
+    }
+    scene.m_RenderOptions[OPT_SCORE] = 0;
+    const Image off = Frame(scene, "hud_score_off");
+    EXPECT_FALSE(Shows(off, 16, 30, 200, 58, kBlue));
+}
+
+TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
+    CStadiumScene scene;
+    Start(scene);
+    struct Step {
+        int advance, mode, board;
+        const char* text;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {0, 14, 0, "", "- GOAL LEFT"},
+        {500, 3, 0, "", "- GOAL LEFT"},
+        {1600, 3, 0, "", "- GOAL LEFT"},  // held for 2 s, then free
+        {0, 6, 0, "", "- KICK IN LEFT"},
+        {100, 9, 0, "", "FREE KICK RIGHT"},
+        {100, 4, 0, "", "FREE KICK RIGHT"},
+        {2100, 4, 0, "", "FREE KICK RIGHT"},
+        {0, 3, 1, "hello", "- 1 HELLO"},
+        {2001, 3, 0, "", "- 1 HELLO"},
+        {0, 3, 0, "", "- PLAYING ON"},
+        {2001, 0, 0, "", "- PLAYING ON"},
+        {0, 0, 0, "", "- "},
+        {2001, 77, 0, "", "- "},
+        {0, 77, 0, "", "- "},
+    };
+    int k = 40;
+    for (const Step& s : steps) {
+        g_now += s.advance;
+        Cycle(k++, s.mode, s.board, s.text);
+        g_now += 11;
+        scene.RenderFrame();
+        EXPECT_EQ(scene.m_strHudMessage, s.shown) << "cycle " << k - 1;
+    }
+    EXPECT_EQ(store.GetCycleInfo(k - 1)->m_nPlayMode, 0) << "an unknown mode is cleared";
+
+    g_now += 2001;
+    Cycle(42, 3);
+    Frame(scene, "hud_message_expire");
+    Cycle(42, 14);
+    const Image picture = Frame(scene, "hud_message");
+    EXPECT_EQ(scene.m_strHudMessage, "- GOAL LEFT");
+    const int end = 120 + 11 * kGlyph;
+    EXPECT_TRUE(Shows(picture, 120, kLine, end, kLine + 14, kScoreText));
+    EXPECT_FALSE(Shows(picture, end + 2, kLine, 500, kLine + 14, kScoreText));
+    EXPECT_TRUE(Shows(picture, 10, kLine, 10 + 12 * kGlyph, kLine + 14, kWhite)) << "TIME: [  42]";
+    EXPECT_FALSE(Shows(picture, 10 + 12 * kGlyph + 2, kLine, 120, kLine + 14, kWhite));
+    EXPECT_TRUE(Shows(picture, 784 - 8 * kGlyph, kLine, 784, kLine + 14, kWhite)) << "the credit line";
+
+    struct Missing {
+        CLog3DManager* store;
+        int loaded, cycle;
+    };
+    for (const Missing& m : {Missing{nullptr, 1, 42}, Missing{&store, 0, 42}, Missing{&store, 1, 900}}) {
+        scene.m_pLogManager = m.store;
+        store.m_bLoaded = m.loaded;
+        store.m_nCursor = m.cycle;
+        const Image none = Frame(scene, "hud_message_missing");
+        EXPECT_FALSE(Shows(none, 120, kLine, 500, kLine + 14, kScoreText)) << m.loaded << " " << m.cycle;
+        EXPECT_FALSE(Shows(none, 10, kLine, 110, kLine + 14, kWhite)) << m.loaded << " " << m.cycle;
+    }
+}
+
+TEST_F(HudTest, TheStatisticsPanelShowsPossessionOrLocalization) {
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_MESSAGES] = 0;
+    StatsRecord record;
+    record.m_nTeamPercent[0][0] = 30;
+    record.m_nTeamPercent[0][3] = 55;
+    record.m_nTeamPercent[1][0] = 70;
+    record.m_nTeamPercent[1][3] = 45;
+    record.m_nZonePercent[1] = 60;
+    director.m_bShowStats = 1;
+    director.m_pStatsRecord = &record;
+    const RGBA lightBlue{193, 218, 255, 255}, lightOrange{255, 206, 149, 255};
+    struct Case {
+        int mode, firstHalf;
+        RGBA upper, lower;
+        bool wideTitle;
+        const char* name;
+    };
+    const Case cases[] = {{2, 1, lightBlue, lightOrange, true, "hud_stats_possession"},
+                          {2, 0, lightOrange, lightBlue, true, "hud_stats_possession_second_half"},
+                          {3, 1, kWhite, kWhite, false, "hud_stats_localization"}};
+    for (const Case& c : cases) {
+        record.m_nDisplayMode = c.mode;
+        store.m_bFirstHalf = c.firstHalf;
+        const Image picture = Frame(scene, c.name);
+        const int row = c.mode == 2 ? 71 : 96;
+        EXPECT_TRUE(Shows(picture, 599 - 12, row, 599 + 12, row + 14, c.upper)) << c.name;
+        if (c.mode == 2) {
+            EXPECT_TRUE(Shows(picture, 599 - 12, 129, 599 + 12, 129 + 14, c.lower)) << c.name;
+        }
+        // "55%  Ball Possession  45%" is 25 glyphs wide around x 652, "Ball Localization" 17.
+        EXPECT_EQ(Shows(picture, 652 - 100, 37, 652 - 80, 51, kWhite, 8), c.wideTitle) << c.name;
+        EXPECT_TRUE(Shows(picture, 652 - 60, 37, 652 - 40, 51, kWhite, 8)) << c.name;
+    }
+    for (const int mode : {0, 2}) {
+        record.m_nDisplayMode = mode;
+        director.m_bShowStats = mode == 0;
+        const Image none = Frame(scene, "hud_stats_none");
+        EXPECT_FALSE(Shows(none, 560, 40, 740, 150, kWhite, 8)) << "mode " << mode;
+    }
+}
+
+TEST_F(HudTest, TheReplaySignBlinksEvery400MsAndHidesTheMatchLines) {
+    CStadiumScene scene;
+    Start(scene);
+    Cycle(42, 14);
+    director.m_bReplaying = 1;
+    const RGBA sign{190, 20, 30, 255};
+    bool shown[4];
+    for (bool& s : shown) {
+        g_now += 390;
+        const Image picture = Frame(scene, "hud_replay");
+        s = Shows(picture, 672, 25, 680, 33, sign, 30);
+        EXPECT_FALSE(Shows(picture, 10, kLine, 500, kLine + 14, kScoreText));
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], shown[2]);
+    EXPECT_NE(shown[2], shown[3]);
+    EXPECT_EQ(scene.m_strHudMessage, "") << "the message state is left";
+    scene.m_RenderOptions[OPT_REPLAY] = 0;
+    for (int i = 0; i < 2; ++i) {
+        g_now += 401;
+        EXPECT_FALSE(Shows(Frame(scene, "hud_replay_off"), 672, 25, 680, 33, sign, 30));
+    }
+}
+
+TEST_F(HudTest, TheDebugLineShowsTheLastChosenReadOut) {
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_MESSAGES] = 0;
+    CAgentBall ball;
+    ball.m_nType = AGENT_BALL;
+    world.AddAgent(&ball);
+    struct Case {
+        std::vector<int> options;
+        int glyphs;  // the line's length, 0 when nothing is drawn
+    };
+    const Case cases[] = {{{}, 0}, {{OPT_DEBUG_FRAME_RATE}, 10}, {{OPT_DEBUG_CAMERA}, 88},
+                          {{OPT_DEBUG_CAMERA, OPT_DEBUG_BALL}, 69}, {{OPT_DEBUG_RENDERING}, 33}};
+    for (const Case& c : cases) {
+        for (int i = OPT_DEBUG_FRAME_RATE; i <= OPT_DEBUG_BALL; ++i) scene.m_RenderOptions[i] = 0;
+        for (const int i : c.options) scene.m_RenderOptions[i] = 1;
+        const Image picture = Frame(scene, "hud_debug");
+        const int end = 12 + c.glyphs * kGlyph;
+        if (c.glyphs) {
+            EXPECT_TRUE(Near(PixelAt(picture, end - 2, 13), kDebugBackground)) << c.glyphs;
+        }
+        EXPECT_FALSE(Shows(picture, end + 2, 12, end + 10, 26, kDebugBackground, 4)) << c.glyphs;
+    }
+    world.RemoveAgent(&ball);
 }

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CTavrinoxDoc;
+class QtUiTimerBackend;
+
+// The monitor application: installs the platform services the program relies on, creates
+// the document and then the main frame with its view, processes the command line and shows
+// the window. Destroys the frame (and with it the view) before the document.
+class CTavrinoxApp {
+public:
+    CTavrinoxApp();
+    ~CTavrinoxApp();
+    CTavrinoxApp(const CTavrinoxApp&) = delete;
+    CTavrinoxApp& operator=(const CTavrinoxApp&) = delete;
+
+    // arguments are the command line without the program name; false ends the program.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    void OnAppAbout();
+
+    CTavrinoxDoc* GetDocument() const { return m_pDocument.get(); }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+
+private:
+    std::unique_ptr<QtUiTimerBackend> m_pTimers;
+    std::unique_ptr<CTavrinoxDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};

@@ -1,0 +1,16 @@
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "app/CTavrinoxApp.h"
+#include "setup/QtMessageBox.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    InstallQtMessageBox();
+    CTavrinoxApp app;
+    if (!app.InitInstance(arguments)) return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,126 @@
+#include <QAction>
+#include <QMenu>
+#include <mutex>
+
+#include "MonitorSupport.h"
+#include "app/CTavrinoxMenu.h"
+#include "scene/CStadiumScene.h"
+
+namespace {
+
+struct Expected {
+    int id;
+    bool enabled;
+    bool checked;
+};
+
+constexpr int kOpen = 57601, kStart = 32781, kStop = 32782, kBackward = 32805, kRewind = 32783, kStep = 32790,
+              kStepBack = 32796, kAccelerate = 32791, kDecelerate = 32792, kGoto = 32793, kSave = 57603;
+
+// Each command's state as its menu item shows it once its menu has dropped down.
+void ExpectItems(CTavrinoxMenu& menu, const std::vector<Expected>& expected, const char* phase) {
+    for (const Expected& e : expected) {
+        const std::vector<QAction*>& items = menu.ItemsOf(e.id);
+        ASSERT_FALSE(items.empty()) << e.id;
+        for (QAction* item : items) {
+            for (QObject* owner : item->associatedObjects())
+                if (auto* popup = qobject_cast<QMenu*>(owner)) menu.UpdateMenu(popup);
+            EXPECT_EQ(item->isEnabled(), e.enabled) << phase << ": " << item->text().toStdString();
+            EXPECT_EQ(item->isChecked(), e.checked) << phase << ": " << item->text().toStdString();
+        }
+    }
+}
+
+}  // namespace
+
+class MenuTest : public MonitorTest {
+protected:
+    CTavrinoxMenu& Menu() { return *app->GetMainFrame()->GetMenu(); }
+    int Option(int n) { return View()->m_Scene.m_RenderOptions[n]; }
+    // Waits until every player shows the flag the director relayed to it.
+    bool PlayersSee(int CAgentPlayer::*flag, int value) {
+        return PumpUntil([&] {
+            std::lock_guard lock(View()->m_World.GetLock());
+            for (const auto& player : View()->m_pPlayers)
+                if ((*player).*flag != value) return false;
+            return true;
+        });
+    }
+};
+
+TEST_F(MenuTest, PlaybackItemsFollowTheStore) {
+    ASSERT_TRUE(Start({}));
+    ExpectItems(Menu(),
+                {{kOpen, true, false}, {kStart, false, false}, {kStop, false, false}, {kBackward, false, false},
+                 {kRewind, false, false}, {kStep, false, false}, {kStepBack, false, false}, {kAccelerate, false, false},
+                 {kDecelerate, false, false}, {kGoto, false, false}, {kSave, false, false}},
+                "no log");
+    EXPECT_FALSE(Menu().Execute(kStart));
+
+    ASSERT_TRUE(app->GetDocument()->OnOpenDocument(FixturePath("s1_v1.rcg")));
+    ExpectItems(Menu(),
+                {{kStart, true, false}, {kBackward, true, false}, {kRewind, true, false}, {kStep, true, false},
+                 {kStepBack, true, false}, {kGoto, true, false}, {kStop, false, false}, {kAccelerate, false, false},
+                 {kDecelerate, false, false}},
+                "loaded");
+    ASSERT_TRUE(Menu().Execute(kStep));
+    EXPECT_EQ(Store()->m_nCursor, 1);
+
+    Menu().ItemsOf(kStart).front()->trigger();
+    EXPECT_EQ(Store()->m_bPlaying, 1);
+    ExpectItems(Menu(),
+                {{kStart, false, true}, {kBackward, true, false}, {kStop, true, false}, {kAccelerate, true, false},
+                 {kDecelerate, true, false}, {kRewind, false, false}, {kStep, false, false}, {kStepBack, false, false},
+                 {kGoto, false, false}},
+                "playing forward");
+    ASSERT_TRUE(Menu().Execute(kStop));
+    EXPECT_EQ(Store()->m_bPlaying, 0);
+
+    // Ctrl+S has no command behind it.
+    ASSERT_NE(Menu().Accelerator("Ctrl+S"), nullptr);
+    Menu().Accelerator("Ctrl+S")->trigger();
+    EXPECT_FALSE(Menu().Execute(kSave));
+}
+
+TEST_F(MenuTest, RenderOptionItemsSwitchTheSceneAndTellTheDirector) {
+    ASSERT_TRUE(Start({}));
+    const int boundingBox = 32801, debugFrameRate = 32777, score = 32775, autoZoom = 32815;
+
+    Menu().ItemsOf(score).front()->trigger();
+    EXPECT_EQ(Option(OPT_SCORE), 0);
+    ExpectItems(Menu(), {{score, true, false}}, "score off");
+
+    Menu().ItemsOf(boundingBox).front()->trigger();
+    EXPECT_EQ(Option(OPT_DEBUG_FRAME_RATE), 1);
+    ExpectItems(Menu(), {{boundingBox, true, true}, {debugFrameRate, true, true}}, "boxes on");
+    EXPECT_TRUE(PlayersSee(&CAgentPlayer::m_bBoundingBox, 1));
+    // The debug item flips the same option without telling the players.
+    ASSERT_TRUE(Menu().Execute(debugFrameRate));
+    ExpectItems(Menu(), {{boundingBox, true, false}, {debugFrameRate, true, false}}, "frame rate off");
+    PumpFor(300);
+    EXPECT_TRUE(PlayersSee(&CAgentPlayer::m_bBoundingBox, 1));
+
+    ASSERT_TRUE(Menu().Execute(autoZoom));
+    EXPECT_EQ(Option(OPT_CAMERA_AUTO_ZOOM), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(View()->m_World.GetLock());
+        for (const auto& camera : View()->m_pCameramen)
+            if (camera->m_bAutoZoom != 0) return false;
+        return true;
+    }));
+
+    const struct {
+        int id;
+        int grass[3];
+        int stats[3];
+    } radios[] = {{32795, {1, 0, 0}, {0, 0, 1}}, {32797, {0, 1, 0}, {0, 0, 1}}, {32811, {0, 1, 0}, {1, 0, 0}},
+                  {32812, {0, 1, 0}, {0, 1, 0}}, {32787, {0, 0, 1}, {0, 1, 0}}, {32810, {0, 0, 1}, {0, 0, 1}}};
+    for (const auto& r : radios) {
+        ASSERT_TRUE(Menu().Execute(r.id));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Option(OPT_GRASS1 + i), r.grass[i]) << r.id;
+            EXPECT_EQ(Option(OPT_STATS_POSSESSION + i), r.stats[i]) << r.id;
+        }
+        ExpectItems(Menu(), {{r.id, true, true}}, "radio");
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "QtEventLoop.h"
+#include "app/CMainFrame.h"
+#include "app/CTavrinoxApp.h"
+#include "app/CTavrinoxDoc.h"
+#include "app/CTavrinoxView.h"
+#include "matchdata/CLog3DManager.h"
+#include "platform/Profile.h"
+#include "support/TestPaths.h"
+#include "tools/DataSet.h"
+
+// The whole monitor on a display (Xvfb under scripts/test), working in a scratch copy of the
+// default data set with a stored video mode, as the program works in its data folder.
+class MonitorTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!std::getenv("DISPLAY")) return;
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "app_monitor_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
+    }
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        dir = ScratchDir("monitor");
+        std::string error;
+        ASSERT_TRUE(tools::WriteDataSet(dir.string(), error)) << error;
+        former = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        if (const char* config = std::getenv("TAVRINOX_CONFIG_DIR")) formerConfig = config;
+        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
+        platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
+        platform::WritePrivateProfileString("Settings", "VideoMode", "0", "Tavrinox.ini");
+    }
+
+    void TearDown() override {
+        if (!std::getenv("DISPLAY")) return;
+        app.reset();
+        std::filesystem::current_path(former);
+        if (formerConfig.empty())
+            unsetenv("TAVRINOX_CONFIG_DIR");
+        else
+            setenv("TAVRINOX_CONFIG_DIR", formerConfig.c_str(), 1);
+    }
+
+    // Starts the monitor as its command line would, and waits for its first paint.
+    bool Start(const std::vector<std::string>& arguments) {
+        app = std::make_unique<CTavrinoxApp>();
+        if (!app->InitInstance(arguments)) return false;
+        return PumpUntil([&] { return View()->m_nTimerId != 0; }, 20000);
+    }
+
+    CTavrinoxView* View() const { return app->GetMainFrame()->GetView(); }
+    CLog3DManager* Store() const { return app->GetDocument()->GetLogManager(); }
+
+    // Plays until the view has copied cycle n or later.
+    bool PlayTo(int n) {
+        return PumpUntil([&] { return Store()->m_nCursor >= n && View()->m_nLastCycle == Store()->m_nCursor; }, 60000);
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path former;
+    std::string formerConfig;
+    std::unique_ptr<CTavrinoxApp> app;
+};
