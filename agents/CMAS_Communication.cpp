@@ -1,37 +1,27 @@
 #include "agents/CMAS_Communication.h"
 
-#include <atomic>
-
 #include "agents/CMAS_Agent.h"
 #include "agents/CMAS_World.h"
 #include "agents/CTimerEvent.h"
 
-namespace {
-
-// The one service the timer callback delivers for.
-std::atomic<CMAS_Communication*> g_pCommunication{nullptr};
-
-}  // namespace
-
 CMAS_Communication::CMAS_Communication() {
     for (auto& message : m_Pool) message.m_nFlags = CMAS_Message::kFlagFree;
-    g_pCommunication.store(this);
     m_pTimer = std::make_unique<CTimerEvent>();
+    m_pTimer->m_pOwner = this;
     m_pTimer->Start(static_cast<unsigned int>(m_nPeriod), &CMAS_Communication::TimerProc);
 }
 
 CMAS_Communication::~CMAS_Communication() {
     m_pTimer->Stop();
     m_pTimer.reset();
-    CMAS_Communication* self = this;
-    g_pCommunication.compare_exchange_strong(self, nullptr);
 }
 
 void CMAS_Communication::TimerProc(unsigned int, unsigned int, void* user, std::uintptr_t, std::uintptr_t) {
     if (user == nullptr) return;
-    CMAS_Communication* service = g_pCommunication.load();
-    // A service only ever delivers on its own timer's ticks.
-    if (service != nullptr && service->m_pTimer.get() == user) service->ProcessMessages();
+    // The service is found through its own timer, which it stops before it goes: a second
+    // world's service never sees the ticks of the first, nor they its half-built state.
+    auto* service = static_cast<CMAS_Communication*>(static_cast<CTimerEvent*>(user)->m_pOwner);
+    if (service != nullptr) service->ProcessMessages();
 }
 
 void CMAS_Communication::SetWorld(CMAS_World* world) {

@@ -33,6 +33,8 @@ public:
     unsigned int m_nResolution = 0;
     unsigned int m_nTimerId = 0;
     unsigned int m_nPeriod = 0;
+    // Whatever the callback needs to find its work through the user data; set before Start.
+    void* m_pOwner = nullptr;
 
 private:
     std::unique_ptr<platform::PeriodicTimer> m_pTimer;

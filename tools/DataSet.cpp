@@ -1,7 +1,9 @@
 #include "tools/DataSet.h"
 
+#include "tools/Fonts.h"
 #include "tools/Models.h"
 #include "tools/Overlays.h"
+#include "tools/Players.h"
 #include "tools/Sounds.h"
 #include "tools/Stadium.h"
 
@@ -13,6 +15,8 @@ bool WriteDataSet(const std::string& folder, std::string& error) {
         bool (*write)(const std::string&);
     } parts[] = {{"the stadium", WriteStadium},
                  {"the models", WriteModels},
+                 {"the players", WritePlayers},
+                 {"the fonts", WriteFonts},
                  {"the overlay images", WriteOverlays},
                  {"the sounds", WriteSounds}};
     for (const auto& part : parts)

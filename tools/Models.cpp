@@ -178,13 +178,19 @@ bool SaveClump(const engine::Clump& clump, const fs::path& file) {
     return out && clump.StreamWrite(*out) && out->Close();
 }
 
-struct ModelFile {
-    const char* file;  // below models/, as the system names it
-    std::function<std::unique_ptr<engine::Clump>()> build;
-    std::vector<std::pair<std::string, std::function<Picture()>>> textures;
-};
-
 }  // namespace
+
+bool WriteModelFile(const std::string& folder, const ModelFile& f) {
+    const fs::path models = fs::path(folder) / "models";
+    const fs::path file = models / f.file;
+    const fs::path textures = models / file.stem();
+    std::error_code ec;
+    fs::create_directories(textures, ec);
+    if (ec) return false;
+    for (const auto& [name, paint] : f.textures)
+        if (!paint().WriteBmp((textures / (name + ".bmp")).string())) return false;
+    return SaveClump(*f.build(), file);
+}
 
 std::unique_ptr<engine::Clump> BuildSky() {
     constexpr float kRadius = 620.0f;
@@ -291,17 +297,8 @@ bool WriteModels(const std::string& folder) {
         f.file = v == 1 ? "Relvado01.Dff" : v == 2 ? "Relvado02.Dff" : "Relvado03.Dff";
         files.push_back(std::move(f));
     }
-    const fs::path models = fs::path(folder) / "models";
-    for (const ModelFile& f : files) {
-        const fs::path file = models / f.file;
-        const fs::path textures = models / file.stem();
-        std::error_code ec;
-        fs::create_directories(textures, ec);
-        if (ec) return false;
-        for (const auto& [name, paint] : f.textures)
-            if (!paint().WriteBmp((textures / (name + ".bmp")).string())) return false;
-        if (!SaveClump(*f.build(), file)) return false;
-    }
+    for (const ModelFile& f : files)
+        if (!WriteModelFile(folder, f)) return false;
     return true;
 }
 

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "EngineTestKit.h"
 #include "agents/CAgentDirector.h"
+#include "agents/CAgentPlayer.h"
 #include "engine/Context.h"
 #include "engine/Engine.h"
 #include "platform/Profile.h"
@@ -20,6 +22,7 @@
 #include "sound/SWave.h"
 #include "support/TestPaths.h"
 #include "tools/DataSet.h"
+#include "tools/Players.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -333,4 +336,207 @@ TEST_F(StadiumPictureTest, EveryOtherCameraLooksOntoThePitch) {
         const Image picture = Picture(preset);
         EXPECT_GT(Share(picture, 300, 250, 500, 350, Grass), 0.5) << "camera " << preset;
     }
+}
+
+TEST_F(DataSetTest, EveryFontLoadsAndDrawsItsText) {
+    CRwCamera* camera = view.GetCamera();
+    graphics->BeginRender(camera);
+    // Slots 0 to 5 hold t14, t16, ftext, gold, fbigtxt and sim24; each draws on its own row.
+    for (int slot = 0; slot < 6; ++slot)
+        graphics->RenderText(camera->GetCamera(), "Tavrinox 2:1", 20, 60 + 80 * slot, 0xffffff, slot);
+    graphics->EndRender(camera);
+    Image picture;
+    ASSERT_TRUE(camera->GetCamera()->GetRaster()->ReadPixels(picture));
+    WritePng((TestOutputDir() / "dataset_fonts.png").string(), picture);
+    const int heights[6] = {14, 16, 12, 20, 32, 24};
+    for (int slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        const int width = graphics->GetTextWidth(slot, "Tavrinox 2:1");
+        EXPECT_GT(width, heights[slot] * 4);
+        EXPECT_LT(width, heights[slot] * 9);
+        int white = 0;
+        for (int y = 60 + 80 * slot - heights[slot]; y <= 60 + 80 * slot; ++y)
+            for (int x = 20; x < 20 + width; ++x) white += Near(PixelAt(picture, x, y), {255, 255, 255, 255}, 40) ? 1 : 0;
+        EXPECT_GT(white, width * heights[slot] / 12) << "the text's strokes are drawn";
+    }
+    EXPECT_GT(graphics->GetTextWidth(4, ""), graphics->GetTextWidth(3, "")) << "fbigtxt is the biggest";
+}
+
+namespace {
+
+const char* const kPlayerTextures[] = {"shirt1a", "shirt1b", "leg1a", "skin", "face", "hair", "boot"};
+
+struct PlayerCase {
+    int type;
+    const char* file;
+    int shirt;
+    std::set<std::string> textures;
+};
+const PlayerCase kPlayerCases[] = {
+    {AGENT_TEAM_A, "models/PlayerA.DFF", 10, {"shirt1a", "shirt1b10", "leg1a", "skin", "face", "hair", "boot"}},
+    {AGENT_TEAM_B, "models/PlayerB.DFF", 7, {"shirt2a", "shirt2b07", "leg2a", "skin", "face", "hair", "boot"}},
+};
+
+std::vector<glm::vec3> Vertices(CAgentPlayer& p) { return p.m_Model.GetClump()->Atomics()[0]->geometry->morphTargets[0].positions; }
+
+float Lowest(const std::vector<glm::vec3>& v) {
+    float y = v.front().y;
+    for (const glm::vec3& p : v) y = std::min(y, p.y);
+    return y;
+}
+
+float Moved(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
+    float most = 0.0f;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, glm::length(a[i] - b[i]));
+    return most;
+}
+
+}  // namespace
+
+TEST_F(DataSetTest, BothPlayerModelsDressForTheirTeamAndStandOnTheGrass) {
+    for (const PlayerCase& c : kPlayerCases) {
+        SCOPED_TRACE(c.file);
+        CModel3D model;
+        ASSERT_NE(model.Load(c.file), nullptr);
+        EXPECT_EQ(ClumpTextureNames(*model.GetClump()), std::set<std::string>(std::begin(kPlayerTextures), std::end(kPlayerTextures)));
+        CBox3D box;
+        ASSERT_EQ(model.GetBoundingBox(box), 1);
+        EXPECT_NEAR(box.min.y + 128.5f, 121.3f, 0.01f) << "the soles on the grass";
+        EXPECT_GT(box.max.y - box.min.y, 6.0f);
+
+        CAgentPlayer p;
+        p.m_nType = c.type;
+        ASSERT_EQ(p.Init(c.file, c.shirt), 1);
+        EXPECT_EQ(ClumpTextureNames(*p.m_Model.GetClump()), c.textures) << "every swapped texture is found";
+        ASSERT_EQ(p.m_pAnimObject->GetCount(), 25);
+        EXPECT_EQ(p.m_pAnimObject->m_bBones, 1);
+        for (int i = 0; i < 25; ++i) EXPECT_EQ(p.m_pAnimObject->GetNames()[static_cast<std::size_t>(i)], tools::kPlayerAnimations[i]);
+    }
+}
+
+// Every animation the body table names moves the skin; standing keeps the soles on the grass.
+TEST_F(DataSetTest, EveryPlayerAnimationMovesTheSkin) {
+    CAgentPlayer p;
+    p.m_nType = AGENT_TEAM_A;
+    ASSERT_EQ(p.Init("models/PlayerA.DFF", 3), 1);
+    const std::vector<glm::vec3> rest = Vertices(p);
+    CRwAnimObject& anim = *p.m_pAnimObject;
+    for (int i = 0; i < 25; ++i) {
+        SCOPED_TRACE(tools::kPlayerAnimations[i]);
+        engine::AnimationSet::Stop(*p.m_Model.GetClump(), anim.GetNames()[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(anim.StartSequence(i), 1);
+        const float duration = engine::AnimationSet::Find(*p.m_Model.GetClump(), anim.GetNames()[static_cast<std::size_t>(i)])->GetDuration();
+        float most = 0.0f;
+        for (float t = 0.0f; t < duration - 0.04f; t += 0.04f) {
+            anim.AddTime(0.04f);
+            most = std::max(most, Moved(rest, Vertices(p)));
+            if (i == 0) {
+                EXPECT_NEAR(Lowest(Vertices(p)), -7.2f, 0.05f);
+            }
+        }
+        EXPECT_GT(most, i == 0 ? 0.01f : 0.3f);
+    }
+}
+
+TEST_F(DataSetTest, TheSequencerWalksThePlayer) {
+    CAgentPlayer p;
+    p.m_nType = AGENT_TEAM_B;
+    ASSERT_EQ(p.Init("models/PlayerB.DFF", 9), 1);
+    const std::vector<glm::vec3> rest = Vertices(p);
+    p.m_pBodyAnim->PlaySequence(7, -1);
+    std::vector<std::vector<glm::vec3>> seen;
+    for (int tick = 0; tick < 30; ++tick) {
+        EXPECT_EQ(p.m_pBodyAnim->Update(60.0f), 7);
+        seen.push_back(Vertices(p));
+    }
+    float most = 0.0f;
+    for (const auto& v : seen) most = std::max(most, Moved(seen.front(), v));
+    EXPECT_GT(Moved(rest, seen[15]), 0.5f) << "a stride a quarter second in";
+    EXPECT_GT(most, 1.0f) << "the legs swing on";
+}
+
+// Players of both teams on the stadium: one close up at two times of its stride, and a group
+// round the centre circle from the main camera.
+class PlayerPictureTest : public StadiumPictureTest {
+protected:
+    void SetUp() override {
+        StadiumPictureTest::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            auto p = std::make_unique<CAgentPlayer>();
+            p->m_nType = i % 2 ? AGENT_TEAM_B : AGENT_TEAM_A;
+            ASSERT_EQ(p->Init(i % 2 ? "models/PlayerB.DFF" : "models/PlayerA.DFF", i + 1), 1);
+            players.push_back(std::move(p));
+        }
+    }
+    Image Shot(const std::string& name, const std::function<void()>& place) {
+        place();
+        graphics->BeginRender(view.GetCamera());
+        for (CModel3D* m : Models()) m->GetClump()->Render();
+        for (auto& p : players) p->m_Model.GetClump()->Render();
+        graphics->EndRender(view.GetCamera());
+        Image picture;
+        EXPECT_TRUE(ReadHostPixels(picture));
+        WritePng((TestOutputDir() / (name + ".png")).string(), picture);
+        return picture;
+    }
+    void Aim(float zoom) {
+        const CameraPreset& c = g_CameraPresets[3];
+        view.SetPosition({c.x, c.y, c.z});
+        view.Pan(c.pan);
+        view.Tilt(c.tilt);
+        view.SetViewWindow(zoom);
+    }
+    // Where the centre of the picture meets the height.
+    glm::vec3 Centre(float height) const {
+        const glm::mat4 m = view.GetCamera()->GetCamera()->GetFrame()->GetLTM();
+        const glm::vec3 at(m[2]), pos(m[3]);
+        return pos + at * ((height - pos.y) / at.y);
+    }
+    std::vector<std::unique_ptr<CAgentPlayer>> players;
+};
+
+bool Shirt(RGBA c) { return c.r > c.g + 60 && c.r > c.b + 60; }
+bool BlueShirt(RGBA c) { return c.b > c.r + 60 && c.b > c.g + 40; }
+
+TEST_F(PlayerPictureTest, ACloseUpPlayerStridesAndAGroupStandsOnThePitch) {
+    Aim(0.03f);
+    const glm::vec3 centre = Centre(125.0f);
+    CAgentPlayer& near = *players[0];
+    const auto place = [&] {
+        near.m_Model.SetPosition(centre.x, 128.5f, centre.z);
+        near.m_Model.RotateY(90);  // its side to the camera
+        for (std::size_t i = 1; i < players.size(); ++i) players[i]->m_Model.SetPosition(0, -1000, 0);
+    };
+    near.m_pAnimObject->StartSequence(17);
+    near.m_pAnimObject->AddTime(0.001f);
+    const Image first = Shot("dataset_player_stride0", place);
+    near.m_pAnimObject->AddTime(0.25f);
+    const Image second = Shot("dataset_player_stride1", place);
+    EXPECT_GT(Share(first, 300, 150, 500, 450, Shirt), 0.02) << "the red shirt in the middle";
+    int changed = 0;
+    for (int y = 0; y < 600; y += 2)
+        for (int x = 0; x < 800; x += 2) changed += Near(PixelAt(first, x, y), PixelAt(second, x, y), 10) ? 0 : 1;
+    EXPECT_GT(changed, 300) << "the skin follows the stride";
+
+    near.m_pAnimObject->StartSequence(24);
+    near.m_pAnimObject->AddTime(0.6f);
+    const Image back = Shot("dataset_player_back", [&] {
+        place();
+        near.m_Model.SetPosition(centre.x, 128.5f, centre.z);
+        near.m_Model.RotateY(180);  // its back to the camera, kicking while running
+    });
+    EXPECT_GT(Share(back, 360, 200, 440, 330, [](RGBA c) { return c.r > 235 && c.g > 235 && c.b > 235; }), 0.03)
+        << "the shirt's number";
+
+    Aim(0.55f);
+    const glm::vec3 spot = Centre(121.3f);
+    const Image group = Shot("dataset_players", [&] {
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            CModel3D& m = players[i]->m_Model;
+            m.SetPosition(spot.x - 24.0f + 16.0f * static_cast<float>(i), 128.5f, spot.z + (i % 2 ? 6.0f : -4.0f));
+            m.RotateY(static_cast<float>(i) * 60.0f);
+        }
+    });
+    EXPECT_GT(Share(group, 300, 200, 500, 400, Shirt), 0.0);
+    EXPECT_GT(Share(group, 300, 200, 500, 400, BlueShirt), 0.0);
 }
