@@ -21,6 +21,7 @@
 #include "render3d/CGraphics.h"
 #include "sound/CSound3D.h"
 #include "sound/SDX3DSoundBuffer.h"
+#include "support/DataSetFolder.h"
 #include "support/TestPaths.h"
 #include "tests/audio/LoopbackTestUtil.h"
 #include "tests/sound/WaveFiles.h"
@@ -234,15 +235,9 @@ TEST_F(Crowd, AmbienceOverlapsOldAndNewLoopsForFiveSeconds) {
 class CrowdTexture : public testing::Test {
 protected:
     void SetUp() override {
-        dir = ScratchDir("crowd_texture");
-        std::string error;
-        ASSERT_TRUE(tools::WriteDataSet(dir.string(), error)) << error;
-        former = fs::current_path();
-        fs::current_path(dir);
-        if (const char* config = std::getenv("TAVRINOX_CONFIG_DIR")) formerConfig = config;
-        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
-        platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
-        platform::WritePrivateProfileString("Settings", "VideoMode", "0", "Tavrinox.ini");
+        data = std::make_unique<DataSetFolder>("crowd_texture");
+        ASSERT_TRUE(data->written) << data->error;
+        dir = data->dir;
         graphics.SetWorldFile("models/stadium.bsp");
         ASSERT_EQ(graphics.Open(&view), 1);
         ASSERT_NE(graphics.GetWorld(), nullptr);
@@ -252,11 +247,7 @@ protected:
         view.DestroyCamera();
         graphics.DestroyWorld();
         engine::TexDictionary::Current().Clear();
-        fs::current_path(former);
-        if (formerConfig.empty())
-            unsetenv("TAVRINOX_CONFIG_DIR");
-        else
-            setenv("TAVRINOX_CONFIG_DIR", formerConfig.c_str(), 1);
+        data.reset();
     }
 
     // The names of the world's material textures that have a picture, one per material.
@@ -272,8 +263,8 @@ protected:
         return static_cast<int>(std::count(names.begin(), names.end(), name));
     }
 
-    fs::path dir, former;
-    std::string formerConfig;
+    std::unique_ptr<DataSetFolder> data;
+    fs::path dir;
     FakeClock clock;
     CCamera3D view;
     CGraphics graphics;

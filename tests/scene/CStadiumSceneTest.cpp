@@ -19,6 +19,7 @@
 #include "render3d/LensFlare.h"
 #include "scene/CStadiumScene.h"
 #include "scene/GlobalPointers.h"
+#include "support/DataSetFolder.h"
 #include "support/TestPaths.h"
 #include "tools/DataSet.h"
 
@@ -37,16 +38,10 @@ constexpr RGBA kFrameColour{255, 247, 153, 255};
 class CStadiumSceneTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = ScratchDir("scene");
-        std::string error;
-        ASSERT_TRUE(tools::WriteDataSet(dir.string(), error)) << error;
+        data = std::make_unique<DataSetFolder>("scene");
+        ASSERT_TRUE(data->written) << data->error;
+        dir = data->dir;
         fs::create_directories(dir / "Fonts");
-        former = fs::current_path();
-        fs::current_path(dir);
-        if (const char* config = std::getenv("TAVRINOX_CONFIG_DIR")) formerConfig = config;
-        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
-        platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
-        platform::WritePrivateProfileString("Settings", "VideoMode", "0", "Tavrinox.ini");
         formerTicks = platform::SetTickSource(FakeTicks);
         director.m_nType = AGENT_DIRECTOR;
         // The main camera's preset: over the halfway line, looking along -z onto the pitch.
@@ -59,11 +54,7 @@ protected:
         world.RemoveAgent(&director);
         platform::SetTickSource(formerTicks);
         TexDictionary::Current().Clear();
-        fs::current_path(former);
-        if (formerConfig.empty())
-            unsetenv("TAVRINOX_CONFIG_DIR");
-        else
-            setenv("TAVRINOX_CONFIG_DIR", formerConfig.c_str(), 1);
+        data.reset();
     }
 
     // A loaded, enabled scene in the world with the director, looking through the cameraman.
@@ -90,8 +81,8 @@ protected:
         scene.m_Graphics.RenderText(scene.GetCamera()->GetCamera()->GetCamera(), "x", 0, 0, 0, 0);
     }
 
-    fs::path dir, former;
-    std::string formerConfig;
+    std::unique_ptr<DataSetFolder> data;
+    fs::path dir;
     platform::TickSource formerTicks = nullptr;
     CMAS_World world;
     CAgentDirector director;

@@ -20,6 +20,7 @@
 #include "render3d/CSkyModel3D.h"
 #include "render3d/LensFlare.h"
 #include "sound/SWave.h"
+#include "support/DataSetFolder.h"
 #include "support/TestPaths.h"
 #include "tools/DataSet.h"
 #include "tools/Players.h"
@@ -34,15 +35,9 @@ namespace {
 class DataSetTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = ScratchDir("dataset");
-        std::string error;
-        ASSERT_TRUE(tools::WriteDataSet(dir.string(), error)) << error;
-        former = fs::current_path();
-        fs::current_path(dir);
-        if (const char* config = std::getenv("TAVRINOX_CONFIG_DIR")) formerConfig = config;
-        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
-        platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
-        platform::WritePrivateProfileString("Settings", "VideoMode", "0", "Tavrinox.ini");
+        data = std::make_unique<DataSetFolder>("dataset");
+        ASSERT_TRUE(data->written) << data->error;
+        dir = data->dir;
         graphics = std::make_unique<CGraphics>();
         graphics->SetWorldFile("models/stadium.bsp");
         ASSERT_EQ(graphics->Open(&view), 1);
@@ -52,15 +47,11 @@ protected:
         view.DestroyCamera();
         graphics.reset();
         TexDictionary::Current().Clear();
-        fs::current_path(former);
-        if (formerConfig.empty())
-            unsetenv("TAVRINOX_CONFIG_DIR");
-        else
-            setenv("TAVRINOX_CONFIG_DIR", formerConfig.c_str(), 1);
+        data.reset();
     }
 
-    fs::path dir, former;
-    std::string formerConfig;
+    std::unique_ptr<DataSetFolder> data;
+    fs::path dir;
     CCamera3D view;
     std::unique_ptr<CGraphics> graphics;
 };
