@@ -7,6 +7,7 @@
 #include "platform/ByteOrder.h"
 
 std::string TextOf(const char* field, std::size_t size) {
+    if (size == 0) return {};  // a zero-length field may come without storage
     const void* end = std::memchr(field, '\0', size);
     return std::string(field, end ? static_cast<const char*>(end) - field : size);
 }

@@ -45,6 +45,7 @@ std::size_t Archive::Read(void* buffer, std::size_t size) {
     if (!IsLoading() || size == 0) return 0;
     if (file_) return std::fread(buffer, 1, size, file_);
     const std::size_t n = std::min(size, memory_.size() - memoryPos_);
+    if (n == 0) return 0;  // an empty archive has no storage to copy from
     std::memcpy(buffer, memory_.data() + memoryPos_, n);
     memoryPos_ += n;
     return n;

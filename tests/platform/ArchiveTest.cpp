@@ -92,3 +92,10 @@ TEST(Archive, FileRoundTripHeaderAndName) {
     EXPECT_EQ(in->Remaining(), 0u);
     EXPECT_FALSE(Archive::Open((dir / "missing.rcg").string(), Archive::Mode::Load));
 }
+
+TEST(Archive, EmptyMemoryArchiveReadsNothing) {
+    auto in = Archive::FromMemory({}, "x");
+    std::uint8_t buf[4] = {};
+    EXPECT_EQ(in->Read(buf, sizeof buf), 0u);
+    EXPECT_THROW(in->ReadUInt16(), ArchiveEndOfFile);
+}
