@@ -106,6 +106,40 @@ TEST_F(LensFlareTest, NoFileLeavesTheFlareDisabledAndBadFilesAreRefused) {
     EXPECT_EQ(TexDictionary::Current().FindNamedTexture("fred"), nullptr);
 }
 
+TEST_F(LensFlareTest, NumbersOutsideTheirRangesMakeTheFileBad) {
+    // The images that the hostile files name, so that only their numbers can refuse them.
+    for (const char* name : {"flare1", "flare2", "flare3", "Replay", "ReplayMask"})
+        WriteBmp(std::string("textures/") + name + ".bmp", 8, 8, kRed, kRed);
+    for (const auto& file : std::filesystem::directory_iterator(FixturePath("hostile/flare"))) {
+        std::filesystem::copy_file(file.path(), "misc/flares.dat", std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), 0) << file.path();
+        EXPECT_EQ(flare.enabled, 0) << file.path();
+    }
+    struct Case {
+        const char* text;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"0\n0\n1\n0 5 1 fgreen fmask\n", 1},  // a fade time of 0: the fade jumps
+        {"100000\n100\n1\n-100 100 0 fgreen fmask\n", 1},
+        {"-1\n0\n1\n0 5 1 fgreen fmask\n", 0},
+        {"inf\n0\n1\n0 5 1 fgreen fmask\n", 0},
+        {"50\n-0.5\n1\n0 5 1 fgreen fmask\n", 0},
+        {"50\n101\n1\n0 5 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n101 5 1 fgreen fmask\n", 0},
+        {"50\n0\n1\nnan 5 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 -1 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 1e300 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 5 1.5 fgreen fmask\n", 0},
+    };
+    for (const Case& c : cases) {
+        WriteFlares(c.text);
+        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), c.loaded) << c.text;
+        EXPECT_EQ(flare.enabled, c.loaded) << c.text;
+        LensFlareRelease(&flare);
+    }
+}
+
 TEST_F(LensFlareTest, FadesInWhileInViewAndOutWhenHiddenOrOffScreen) {
     WriteFlares(kFlares);
     ASSERT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), 1);
