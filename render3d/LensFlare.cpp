@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/RenderState.h"
 #include "platform/FilePath.h"
@@ -41,7 +42,8 @@ bool ReadFlareFile(LensFlare* flare, std::FILE* file) {
     if (count <= 0 || count > LensFlare::kMaxElements) return false;
     flare->count = count;
     flare->glare = glare;
-    flare->rate = 1.0f / fadeTime;
+    // A fade time of 0, -0 included, makes the rate infinite: the fade jumps between 0 and 1.
+    flare->rate = fadeTime > 0.0f ? 1.0f / fadeTime : std::numeric_limits<float>::infinity();
     for (int i = 0; i < count; ++i) {
         // A line holds at most 79 characters, so each word fits its buffer.
         char name[kLine], mask[kLine];

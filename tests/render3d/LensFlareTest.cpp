@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -110,10 +111,17 @@ TEST_F(LensFlareTest, NumbersOutsideTheirRangesMakeTheFileBad) {
     // The images that the hostile files name, so that only their numbers can refuse them.
     for (const char* name : {"flare1", "flare2", "flare3", "Replay", "ReplayMask"})
         WriteBmp(std::string("textures/") + name + ".bmp", 8, 8, kRed, kRed);
-    for (const auto& file : std::filesystem::directory_iterator(FixturePath("hostile/flare"))) {
-        std::filesystem::copy_file(file.path(), "misc/flares.dat", std::filesystem::copy_options::overwrite_existing);
-        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), 0) << file.path();
-        EXPECT_EQ(flare.enabled, 0) << file.path();
+    const std::pair<const char*, int> files[] = {
+        {"flare-size-1e30.dat", 0},     {"flare-size-render.dat", 0}, {"flare-glare-1e30.dat", 0},
+        {"flare-fadetime-nan.dat", 0}, {"flare-fadetime-minus-zero.dat", 1},
+    };
+    for (const auto& [name, loaded] : files) {
+        std::filesystem::copy_file(FixturePath(std::string("hostile/flare/") + name), "misc/flares.dat",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), loaded) << name;
+        EXPECT_EQ(flare.enabled, loaded) << name;
+        if (loaded) EXPECT_EQ(flare.rate, INFINITY) << "a fade time of -0 is one of 0: " << name;
+        LensFlareRelease(&flare);
     }
     struct Case {
         const char* text;
