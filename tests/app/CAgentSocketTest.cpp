@@ -301,22 +301,31 @@ int SystemReceiveBufferLimit() {
     return limit;
 }
 
-TEST_F(LinkTest, ReceiveBufferHoldsTwoSecondsOfAFastServerOrTheTerminalSaysHowToRaiseIt) {
-    constexpr int kTwoSeconds = 2 * 1000 * CAgentSocket::kBufferSize;
-    const int limit = SystemReceiveBufferLimit();
-    ASSERT_GT(limit, 0);
+constexpr int kTwoSeconds = 2 * 1000 * CAgentSocket::kBufferSize;
+
+// Connects two links in a fresh process: exits with 0 when the terminal was told how to raise
+// the limit once if the system grants less than two seconds' worth, and never otherwise.
+void ConnectTwiceAndCountTheAdvice(CShowInfoSink* sink, int port) {
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(link_.Connect("127.0.0.1", initPort_.localPort()));
-    const int granted = link_.ReceiveBufferBytes();
-    CAgentSocket second(&sink_);
-    ASSERT_TRUE(second.Connect("127.0.0.1", initPort_.localPort()));
+    CAgentSocket first(sink);
+    CAgentSocket second(sink);
+    const bool connected = first.Connect("127.0.0.1", port) && second.Connect("127.0.0.1", port);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_GE(granted, std::min(kTwoSeconds, limit));
-    // Said once for the process, however often it connects.
     const std::string advice = "sysctl -w net.core.rmem_max=" + std::to_string(kTwoSeconds);
     std::size_t times = 0;
     for (std::size_t at = said.find(advice); at != std::string::npos; at = said.find(advice, at + 1)) ++times;
-    EXPECT_EQ(times, granted < kTwoSeconds ? 1u : 0u) << said;
+    const std::size_t expected = first.ReceiveBufferBytes() < kTwoSeconds ? 1 : 0;
+    std::_Exit(connected && times == expected ? 0 : 1);
+}
+
+TEST_F(LinkTest, ReceiveBufferHoldsTwoSecondsOfAFastServerOrTheTerminalSaysHowToRaiseIt) {
+    // First, before this process connects anything: the child runs the test up to here.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ConnectTwiceAndCountTheAdvice(&sink_, initPort_.localPort()), testing::ExitedWithCode(0), "");
+    const int limit = SystemReceiveBufferLimit();
+    ASSERT_GT(limit, 0);
+    ASSERT_TRUE(link_.Connect("127.0.0.1", initPort_.localPort()));
+    EXPECT_GE(link_.ReceiveBufferBytes(), std::min(kTwoSeconds, limit));
 }
 
 class ServerAddressTest : public QtEventLoopTest {
