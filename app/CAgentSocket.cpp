@@ -257,13 +257,17 @@ void CAgentSocket::ReadDatagram() {
     ::inet_ntop(AF_INET, &sender.sin_addr, dotted, sizeof dotted);
     m_strSenderAddr = dotted;
     m_nSenderPort = ntohs(sender.sin_port);
-    if (received < 2) return;
+    DispatchDatagram(m_pDocument, m_Buffer, received);
+}
+
+void CAgentSocket::DispatchDatagram(CShowInfoSink* document, char* datagram, int length) {
+    if (length < 2) return;
     std::uint16_t word;
-    std::memcpy(&word, m_Buffer, sizeof word);
+    std::memcpy(&word, datagram, sizeof word);
     const auto mode = static_cast<std::int16_t>(ntohs(word));
-    std::memcpy(m_Buffer, &mode, sizeof mode);
+    std::memcpy(datagram, &mode, sizeof mode);
     // The server's show datagrams are all of one size; any other would hand on bytes of
     // earlier datagrams or be no show of the server's at all.
-    if (mode != kModeShow || received != kBufferSize) return;
-    m_pDocument->OnShowInfo(reinterpret_cast<ShowInfo2*>(m_Buffer + kHeaderSize));
+    if (mode != kModeShow || length != kBufferSize) return;
+    document->OnShowInfo(reinterpret_cast<ShowInfo2*>(datagram + kHeaderSize));
 }

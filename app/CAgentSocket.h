@@ -79,6 +79,10 @@ public:
     void OnClose(int errorCode);
     // Reads one datagram and, when the server sent it, hands a show record to the document.
     void ReadDatagram();
+    // The steps of one datagram the server sent, without a socket: converts its mode word in
+    // place and hands a show record to the document. datagram holds length bytes and is
+    // aligned as a ShowInfo2 record, as the receive buffer is.
+    static void DispatchDatagram(CShowInfoSink* document, char* datagram, int length);
 
     bool CreateSocket(int port, int socketType, long events, const std::string& host);
     bool BindAndSetServer(int port, const std::string& host);
