@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
@@ -8,16 +9,58 @@
 #include <QTest>
 #include <QTimer>
 #include <QValidator>
+#include <functional>
+#include <memory>
 
 #include "DocTestSupport.h"
+#include "app/CAboutDlg.h"
 #include "app/CCycleDlg.h"
 #include "app/CServerConnectionDlg.h"
 #include "matchdata/CLog3DManager.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TextsFit.h"
 
 namespace {
 
 using ConnectionDialog = DocTest;
+using DialogTexts = DocTest;
+
+TEST_F(DialogTexts, EveryTextFitsItsWidget) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } dialogs[] = {
+        {"connection",
+         [] {
+             auto dlg = std::make_unique<CServerConnectionDlg>();
+             dlg->m_strServer = "localhost";
+             dlg->m_nChannel = 6000;
+             dlg->m_nTimeout = 5;
+             return dlg;
+         }},
+        {"cycle",
+         [] {
+             // The widest numbers the labels and the edit hold.
+             auto dlg = std::make_unique<CCycleDlg>();
+             dlg->m_nMax = 19999;
+             dlg->m_nCycle = 19999;
+             dlg->m_strFrom = "0";
+             dlg->m_strTo = "19999";
+             return dlg;
+         }},
+        {"about", [] { return std::make_unique<CAboutDlg>(); }},
+    };
+    for (const TextFont& font : kTextFonts) {
+        const ScopedAppFont scoped(font);
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(std::string(d.name) + " in the " + font.name + " font");
+            const std::unique_ptr<QDialog> dlg = d.make();
+            dlg->show();
+            SaveWindowPicture(*dlg, std::string("dialog-") + d.name + "-" + font.name);
+            EXPECT_THAT(ClippedTexts(*dlg), testing::IsEmpty());
+        }
+    }
+}
 
 TEST_F(ConnectionDialog, OpensWithTheFieldsAndOkTakesTheEditsBack) {
     CServerConnectionDlg dlg;
