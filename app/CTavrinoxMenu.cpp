@@ -80,23 +80,25 @@ CTavrinoxMenu::CTavrinoxMenu(CMainFrame* frame, CTavrinoxDoc* document, CTavrino
     Build();
 }
 
-void CTavrinoxMenu::On(int id, Handler handler, UpdateRule rule) {
+void CTavrinoxMenu::On(int id, Handler handler, UpdateRule rule, bool ticks) {
     Command& command = m_Commands[id];
     command.handler = std::move(handler);
     command.rule = std::move(rule);
+    command.ticks = ticks;
 }
 
 void CTavrinoxMenu::Toggle(int id, int option, Handler handler) {
     CTavrinoxDoc* doc = m_pDocument;
     if (!handler) handler = [doc, option] { doc->ToggleRenderOption(option); };
-    On(id, std::move(handler), [doc, option](CCmdUI& ui) { doc->IsRenderOptionSet(ui, option); });
+    On(id, std::move(handler), [doc, option](CCmdUI& ui) { doc->IsRenderOptionSet(ui, option); }, true);
 }
 
 QAction* CTavrinoxMenu::Item(QMenu* menu, int id, const char* text) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
-    action->setCheckable(true);
+    Command& command = m_Commands[id];
+    action->setCheckable(command.ticks);
     action->setData(id);
-    m_Commands[id].items.push_back(action);
+    command.items.push_back(action);
     QObject::connect(action, &QAction::triggered, action, [this, id, action] {
         Execute(id);
         // The tick is the rule's, not the click's.
@@ -143,8 +145,8 @@ void CTavrinoxMenu::Build() {
 
     const UpdateRule running = [doc](CCmdUI& ui) { doc->OnUpdateRunning(ui); };
     const UpdateRule idle = [doc](CCmdUI& ui) { doc->OnUpdateIdle(ui); };
-    On(ID_START_PLAYER, [doc] { doc->OnStartPlayer(); }, [doc](CCmdUI& ui) { doc->OnUpdateStartPlayer(ui); });
-    On(ID_PLAY_BACKWARD, [doc] { doc->OnPlayBackward(); }, [doc](CCmdUI& ui) { doc->OnUpdatePlayBackward(ui); });
+    On(ID_START_PLAYER, [doc] { doc->OnStartPlayer(); }, [doc](CCmdUI& ui) { doc->OnUpdateStartPlayer(ui); }, true);
+    On(ID_PLAY_BACKWARD, [doc] { doc->OnPlayBackward(); }, [doc](CCmdUI& ui) { doc->OnUpdatePlayBackward(ui); }, true);
     On(ID_STOP_PLAYER, [doc] { doc->OnStopPlayer(); }, running);
     On(ID_ACCELERATE, [doc] { doc->OnAcceleratePlayer(); }, running);
     On(ID_DECELERATE, [doc] { doc->OnDeceleratePlayer(); }, running);

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <mutex>
+#include <set>
 
 #include "MonitorSupport.h"
 #include "app/CAboutDlg.h"
@@ -146,6 +148,31 @@ TEST_F(MenuTest, OpenedLogsJoinTheRecentFileList) {
     app.reset();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(app->GetRecentFiles().GetFiles().front(), FixturePath("s2_v2.rcg"));
+}
+
+TEST_F(MenuTest, OnlyItemsWhoseRuleTicksAreCheckable) {
+    ASSERT_TRUE(Start({}));
+    // The playback direction items and every render option.
+    const std::set<int> toggles = {kStart, kBackward, 32775, 32799, 32811, 32812, 32810, 32801, 32802, 32777, 32778,
+                                   32779, 32798, 32806, 32807, 32815, 32780, 32784, 32813, 32785, 32795, 32797, 32787};
+    std::set<int> seen;
+    std::vector<QMenu*> menus;
+    for (QAction* top : app->GetMainFrame()->menuBar()->actions()) menus.push_back(top->menu());
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* item : menu->actions()) {
+            if (item->menu()) {
+                menus.push_back(item->menu());
+                continue;
+            }
+            if (item->isSeparator()) continue;
+            const int id = item->data().toInt();
+            seen.insert(id);
+            EXPECT_EQ(item->isCheckable(), toggles.count(id) == 1) << id << " " << item->text().toStdString();
+        }
+    }
+    for (int id : toggles) EXPECT_EQ(seen.count(id), 1u) << id;
 }
 
 TEST(AboutDlgTest, VersionLineHasTwoBlanksBeforeTheNumber) {
