@@ -132,19 +132,32 @@ TEST_F(ConnectionDialog, ServerNameIsLimitedTo255Characters) {
     EXPECT_EQ(dlg.m_strServer, std::string(255, 'a'));
 }
 
-// A cycle dialog over a loaded 100-cycle log, opened as the Goto Cycle command opens it.
+// A document whose Goto Cycle command hands its dialog's set-up to a dialog the test shows.
+class CycleDoc : public CTavrinoxDoc {
+public:
+    CCycleDlg* shown = nullptr;
+
+protected:
+    int RunCycleDialog(CCycleDlg& dialog) override {
+        shown->m_pDocument = dialog.m_pDocument;
+        shown->m_nMin = dialog.m_nMin;
+        shown->m_nMax = dialog.m_nMax;
+        shown->m_nCycle = dialog.m_nCycle;
+        shown->m_strFrom = dialog.m_strFrom;
+        shown->m_strTo = dialog.m_strTo;
+        return platform::IdCancel;
+    }
+};
+
+// A cycle dialog over a loaded 100-cycle log, set up by the Goto Cycle command.
 class CycleDialog : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
         ASSERT_TRUE(doc_.OnOpenDocument(FixturePath("s1_v1.rcg")));
         doc_.GotoCycle(12);
-        dlg_.m_pDocument = &doc_;
-        dlg_.m_nMin = 0;
-        dlg_.m_nMax = store().m_nCount;
-        dlg_.m_nCycle = store().m_nCursor;
-        dlg_.m_strFrom = "0";
-        dlg_.m_strTo = std::to_string(store().m_nCount);
+        doc_.shown = &dlg_;
+        doc_.OnGotoCycle();
         dlg_.show();
     }
     const CLog3DManager& store() { return *doc_.GetLogManager(); }
@@ -153,18 +166,19 @@ protected:
         QApplication::sendEvent(dlg_.m_editCycle, &out);
     }
 
-    CTavrinoxDoc doc_;
+    CycleDoc doc_;
     CCycleDlg dlg_;
 };
 
+// Cycles are counted as the heads-up display counts them: by their index, 0 to 99 here.
 TEST_F(CycleDialog, OpensAtTheCurrentCycleOfTheWholeRange) {
     EXPECT_EQ(dlg_.windowTitle(), "Cycle Selection");
     EXPECT_EQ(dlg_.m_Slider->minimum(), 0);
-    EXPECT_EQ(dlg_.m_Slider->maximum(), 100);
+    EXPECT_EQ(dlg_.m_Slider->maximum(), 99);
     EXPECT_EQ(dlg_.m_Slider->value(), 12);
     EXPECT_EQ(dlg_.m_editCycle->text(), "12");
     EXPECT_EQ(dlg_.m_labelFrom->text(), "0");
-    EXPECT_EQ(dlg_.m_labelTo->text(), "100");
+    EXPECT_EQ(dlg_.m_labelTo->text(), "99");
     EXPECT_EQ(store().m_nCursor, 12);
 }
 
@@ -173,6 +187,9 @@ TEST_F(CycleDialog, DraggingMovesThePlaybackAtOnceClickingTheChannelOnlyTheThumb
     dlg_.m_Slider->setSliderPosition(30);
     EXPECT_EQ(store().m_nCursor, 30);
     EXPECT_EQ(dlg_.m_editCycle->text(), "30");
+    dlg_.m_Slider->setSliderPosition(99);
+    EXPECT_EQ(store().m_nCursor, 99);
+    EXPECT_EQ(dlg_.m_editCycle->text(), "99");
     dlg_.m_Slider->setSliderPosition(55);
     dlg_.m_Slider->setSliderDown(false);
     EXPECT_EQ(store().m_nCursor, 55);
@@ -195,10 +212,10 @@ TEST_F(CycleDialog, LeavingTheEditMovesTrackbarAndPlaybackTogether) {
     } cases[] = {
         {"40", 40, 40, 0},     // in range
         {"40", 40, 40, 0},     // where the thumb already is
-        {"100", 100, 99, 0},   // the range's end: the store keeps its last cycle
-        {"500", 100, 99, 0},   // a cycle number beyond the log moves nothing
-        {"30000", 100, 99, 1}, // no cycle number at all
-        {"", 100, 99, 1},
+        {"99", 99, 99, 0},     // the range's end is the log's last cycle
+        {"100", 99, 99, 0},    // a cycle number beyond the log moves nothing
+        {"30000", 99, 99, 1},  // no cycle number at all
+        {"", 99, 99, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
