@@ -55,3 +55,11 @@ bool CTavrinoxApp::OpenDocumentFile(const std::string& path) {
     m_RecentFiles.Add(path);
     return true;
 }
+
+bool CTavrinoxApp::OnOpenRecentFile(std::size_t index) {
+    if (index >= m_RecentFiles.GetFiles().size()) return false;
+    const std::string path = m_RecentFiles.GetFiles()[index];
+    if (OpenDocumentFile(path)) return true;
+    m_RecentFiles.Remove(index);
+    return false;
+}

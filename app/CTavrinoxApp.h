@@ -24,6 +24,8 @@ public:
     void OnAppAbout();
     // Opens a log into the document; a log that opened goes first in the recent-file list.
     bool OpenDocumentFile(const std::string& path);
+    // Opens the recent-file list's entry; an entry that fails to open leaves the list.
+    bool OnOpenRecentFile(std::size_t index);
     const CRecentFileList& GetRecentFiles() const { return m_RecentFiles; }
 
     CTavrinoxDoc* GetDocument() const { return m_pDocument.get(); }

@@ -133,8 +133,7 @@ void CTavrinoxMenu::Build() {
         const std::size_t index = static_cast<std::size_t>(id - ID_FILE_MRU_FILE1);
         On(id, [doc, app, index] {
             if (!app || index >= app->GetRecentFiles().GetFiles().size() || !doc->SaveModified()) return;
-            const std::string path = app->GetRecentFiles().GetFiles()[index];
-            app->OpenDocumentFile(path);
+            app->OnOpenRecentFile(index);
         }, [app, index](CCmdUI& ui) { ui.Enable(app && index < app->GetRecentFiles().GetFiles().size()); });
     }
     On(ID_APP_EXIT, [frame] { frame->close(); });

@@ -8,6 +8,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CTavrinoxMenu.h"
 #include "scene/CStadiumScene.h"
+#include "support/MessageBoxRecorder.h"
 
 namespace {
 
@@ -148,6 +149,24 @@ TEST_F(MenuTest, OpenedLogsJoinTheRecentFileList) {
     app.reset();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(app->GetRecentFiles().GetFiles().front(), FixturePath("s2_v2.rcg"));
+}
+
+TEST_F(MenuTest, RecentLogThatFailsToOpenLeavesTheList) {
+    const std::string gone = (dir / "gone.rcg").string();
+    std::filesystem::copy_file(FixturePath("s1_v1.rcg"), gone);
+    ASSERT_TRUE(Start({gone}));
+    ASSERT_TRUE(app->OpenDocumentFile(FixturePath("s2_v2.rcg")));
+    std::filesystem::remove(gone);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(Menu().Execute(57617));
+        EXPECT_EQ(boxes.count(), 1u);
+    }
+    const std::vector<std::string> left = {FixturePath("s2_v2.rcg")};
+    EXPECT_EQ(app->GetRecentFiles().GetFiles(), left);
+    app.reset();
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(app->GetRecentFiles().GetFiles(), left);
 }
 
 TEST_F(MenuTest, OnlyItemsWhoseRuleTicksAreCheckable) {
