@@ -6,11 +6,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 
 #include "agents/CMAS_Message.h"
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxApp.h"
 #include "app/CTavrinoxDoc.h"
+#include "app/CTavrinoxView.h"
 #include "scene/CStadiumScene.h"
 
 namespace {
@@ -136,6 +138,14 @@ void CTavrinoxMenu::Build() {
             app->OnOpenRecentFile(index);
         }, [app, index](CCmdUI& ui) { ui.Enable(app && index < app->GetRecentFiles().GetFiles().size()); });
     }
+    On(ID_FILE_PRINT, [frame, app] {
+        if (app) {
+            frame->GetView()->OnFilePrint(app->GetPrinter());
+        } else {
+            QPrinter printer;
+            frame->GetView()->OnFilePrint(printer);
+        }
+    });
     On(ID_APP_EXIT, [frame] { frame->close(); });
     On(ID_APP_ABOUT, [app] { app->OnAppAbout(); });
     On(ID_CONNECT, [doc] { doc->OnConnectServer(); }, [doc](CCmdUI& ui) { doc->OnUpdateConnect(ui); });

@@ -1,6 +1,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <mutex>
 #include <set>
 
@@ -167,6 +170,23 @@ TEST_F(MenuTest, RecentLogThatFailsToOpenLeavesTheList) {
     app.reset();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(app->GetRecentFiles().GetFiles(), left);
+}
+
+TEST_F(MenuTest, CtrlPPrintsTheCurrentFrameThroughThePrintDialog) {
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    ASSERT_TRUE(PumpUntil([&] { return View()->m_nLastCycle == 0; }));
+    const std::string pdf = (dir / "frame.pdf").string();
+    app->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    app->GetPrinter().setOutputFileName(QString::fromStdString(pdf));
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        asked = dialog != nullptr;
+        if (dialog) dialog->accept();
+    });
+    Menu().Accelerator("Ctrl+P")->trigger();
+    EXPECT_TRUE(asked);
+    ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-ctrl-p"));
 }
 
 TEST_F(MenuTest, OnlyItemsWhoseRuleTicksAreCheckable) {

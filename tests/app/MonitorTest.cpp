@@ -72,3 +72,13 @@ TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
         EXPECT_GT(c.green(), c.blue() + 20) << p.x() << ", " << p.y() << " " << c.name().toStdString();
     }
 }
+
+TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
+    const std::string pdf = (dir / "first.pdf").string();
+    app = std::make_unique<CTavrinoxApp>();
+    EXPECT_FALSE(app->InitInstance({"--print-to-pdf", pdf, FixturePath("s1_v1.rcg")}));
+    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_FALSE(app->GetMainFrame()->isVisible());
+    EXPECT_EQ(View()->m_nLastCycle, 0);
+    ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-first-frame"));
+}
