@@ -1,6 +1,8 @@
 #include "app/CMainFrame.h"
 
+#include <QEvent>
 #include <QString>
+#include <QWindow>
 
 #include "app/CTavrinoxDoc.h"
 #include "app/CTavrinoxMenu.h"
@@ -11,7 +13,7 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setCentralWidget(m_pView);
-    setFixedSize(kWidth, kHeight);
+    FitToFrame();
     OnTitleChanged(document->GetTitle().empty() ? "Untitled" : document->GetTitle());
 }
 
@@ -21,4 +23,27 @@ CMainFrame::~CMainFrame() { delete m_pView; }
 
 void CMainFrame::OnTitleChanged(const std::string& documentTitle) {
     setWindowTitle(QString::fromStdString(documentTitle + " - Tavrinox"));
+}
+
+QSize CMainFrame::ClientSizeFor(const QMargins& frame) {
+    return {kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom()};
+}
+
+// The window manager frames the window after it is shown; its frame is known from the first
+// move or resize on.
+bool CMainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize: FitToFrame(); break;
+    default: break;
+    }
+    return handled;
+}
+
+void CMainFrame::FitToFrame() {
+    if (isFullScreen()) return;
+    const QSize client = ClientSizeFor(windowHandle() ? windowHandle()->frameMargins() : QMargins());
+    if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
 }
