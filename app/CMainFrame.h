@@ -9,7 +9,8 @@ class CTavrinoxMenu;
 class CTavrinoxView;
 
 // The monitor's top-level window: 805 x 640, not resizable and not maximizable, with the
-// menu bar over the view and neither toolbar nor status bar.
+// menu bar over the view and neither toolbar nor status bar; the whole screen in a
+// full-screen video mode.
 class CMainFrame : public QMainWindow {
 public:
     static constexpr int kWidth = 805;
@@ -22,6 +23,10 @@ public:
     CTavrinoxMenu* GetMenu() const { return m_pMenu.get(); }
     // The framework's title: the document's title, a dash, then the application's.
     void OnTitleChanged(const std::string& documentTitle);
+    // Shows the frame as the engine's video mode asks once the view has started the engine:
+    // the whole screen for a full-screen mode; for a windowed mode of another size than
+    // 800 x 600, a frame that much larger. Runs by itself after the view's first frame.
+    void ApplyVideoMode();
 
 private:
     CTavrinoxView* m_pView;  // a child widget: Qt deletes it with the frame

@@ -7,6 +7,7 @@
 #include "app/CTavrinoxDoc.h"
 #include "app/QtUiTimerBackend.h"
 #include "platform/UiTimer.h"
+#include "setup/QtScreen.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setOrganizationName("Local AppWizard-Generated Applications");
     QCoreApplication::setApplicationName("Tavrinox");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
+    InstallQtScreen();
     m_pTimers = std::make_unique<QtUiTimerBackend>();
     m_RecentFiles.Load();
 
