@@ -44,7 +44,7 @@ std::string Text(const QSize& size, int depth, bool fullScreen) {
 
 // The user picks a mode of the screen in the setup program, then starts the monitor.
 TEST_F(MonitorVideoModeTest, TheModeChosenInTheSetupSizesTheFrame) {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect whole = screen->geometry();
     struct Case {
@@ -78,12 +78,12 @@ TEST_F(MonitorVideoModeTest, TheModeChosenInTheSetupSizesTheFrame) {
         EXPECT_EQ(raster->Width(), 800);
         EXPECT_EQ(raster->Height(), 600);
 
-        // What the screen shows: the pitch reaches the frame's far corner.
+        // What the frame shows: the pitch reaches its far corner.
         PumpFor(300);
-        const QImage shot = screen->grabWindow(0).toImage();
+        const QImage shot = frame->grab().toImage();
         shot.save(QString::fromStdString((TestOutputDir() / c.picture).string()));
-        const QPoint corner = frame->geometry().bottomRight() - QPoint(60, 60);
-        const QColor colour = shot.pixelColor(corner);
+        ASSERT_EQ(shot.size(), c.frame);
+        const QColor colour = shot.pixelColor(c.frame.width() - 60, c.frame.height() - 60);
         EXPECT_GT(colour.green(), colour.red() + 20) << text << ": " << colour.name().toStdString();
         EXPECT_GT(colour.green(), colour.blue() + 20) << text << ": " << colour.name().toStdString();
         app.reset();
