@@ -48,7 +48,7 @@ TEST(EngineStart, StepsThroughItsStatesAndRefusesOutOfOrderCalls) {
     EXPECT_FALSE(EngineStarted());
 }
 
-TEST(EngineStart, ListsDevicesAndTheWindowedModeFirst) {
+TEST(EngineStart, ListsDevicesAndStartsOnTheFirstDeviceAndMode) {
     EngineReset reset;
     ASSERT_TRUE(EngineInit());
     ASSERT_TRUE(EngineOpen(nullptr));
