@@ -1,12 +1,14 @@
 #include "app/CMainFrame.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QString>
 #include <QWindow>
 
 #include "app/CTavrinoxDoc.h"
 #include "app/CTavrinoxMenu.h"
 #include "app/CTavrinoxView.h"
+#include "engine/Engine.h"
 
 CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     : m_pView(new CTavrinoxView(document, this)), m_pMenu(std::make_unique<CTavrinoxMenu>(this, document, app)) {
@@ -15,6 +17,7 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     setCentralWidget(m_pView);
     FitToFrame();
     OnTitleChanged(document->GetTitle().empty() ? "Untitled" : document->GetTitle());
+    connect(m_pView, &QOpenGLWidget::frameSwapped, this, [this] { ApplyVideoMode(); }, Qt::SingleShotConnection);
 }
 
 // The view goes before the frame's other children so that the agents and the engine are
@@ -25,8 +28,8 @@ void CMainFrame::OnTitleChanged(const std::string& documentTitle) {
     setWindowTitle(QString::fromStdString(documentTitle + " - Tavrinox"));
 }
 
-QSize CMainFrame::ClientSizeFor(const QMargins& frame) {
-    return {kWidth - frame.left() - frame.right(), kHeight - frame.top() - frame.bottom()};
+QSize CMainFrame::ClientSizeFor(const QSize& whole, const QMargins& frame) {
+    return {whole.width() - frame.left() - frame.right(), whole.height() - frame.top() - frame.bottom()};
 }
 
 // The window manager frames the window after it is shown; its frame is known from the first
@@ -43,7 +46,30 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::FitToFrame() {
-    if (isFullScreen()) return;
-    const QSize client = ClientSizeFor(windowHandle() ? windowHandle()->frameMargins() : QMargins());
+    if (m_bFullScreen || isFullScreen()) return;
+    const QSize client = ClientSizeFor(m_WholeSize, windowHandle() ? windowHandle()->frameMargins() : QMargins());
     if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
+}
+
+void CMainFrame::ApplyVideoMode() {
+    engine::VideoMode mode;
+    if (!engine::EngineStarted() || !engine::GetVideoModeInfo(mode, engine::GetCurrentVideoMode())) return;
+    const bool fullScreen = (mode.flags & engine::VideoModeExclusive) != 0;
+    if (!fullScreen && mode.width == CTavrinoxView::kWidth && mode.height == CTavrinoxView::kHeight) return;
+    // The view fills what the frame gives it; the camera raster stays 800 x 600 and is
+    // stretched over it.
+    m_pView->setMinimumSize(0, 0);
+    m_pView->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!fullScreen) {
+        m_WholeSize = {mode.width + kWidth - CTavrinoxView::kWidth, mode.height + kHeight - CTavrinoxView::kHeight};
+        FitToFrame();
+        return;
+    }
+    m_bFullScreen = true;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Without a window manager the full-screen state alone moves nothing; a geometry set
+    // after it would end that state again.
+    if (const QScreen* display = screen()) setGeometry(display->geometry());
+    showFullScreen();
 }

@@ -16,6 +16,7 @@
 #include "matchdata/CLog3DManager.h"
 #include "platform/MessageBox.h"
 #include "platform/UiTimer.h"
+#include "setup/QtScreen.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setOrganizationName("Local AppWizard-Generated Applications");
     QCoreApplication::setApplicationName("Tavrinox");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
+    InstallQtScreen();
     m_pTimers = std::make_unique<QtUiTimerBackend>();
     m_RecentFiles.Load();
 

@@ -52,7 +52,7 @@ TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
         QMargins frame;
         QSize client;
     } frames[] = {{{}, {805, 640}}, {{4, 23, 4, 4}, {797, 613}}};
-    for (const auto& f : frames) EXPECT_EQ(CMainFrame::ClientSizeFor(f.frame), f.client);
+    for (const auto& f : frames) EXPECT_EQ(CMainFrame::ClientSizeFor({805, 640}, f.frame), f.client);
 
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     CMainFrame* frame = app->GetMainFrame();
