@@ -118,12 +118,15 @@ bool BmpFits(const std::uint8_t* data, std::size_t size, std::uint64_t w, std::u
     return bits > 0 && offset <= size && (w * bits + 31) / 32 * 4 * h <= size - offset;
 }
 
+bool IsPng(const std::uint8_t* data, std::size_t size) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
 // A PNG's chunks must lie within its file, its first image data chunk must hold data, and its
 // rows (a filter byte and the packed pixels each) must be no more than its image data can
 // inflate to.
 bool PngFits(const std::uint8_t* data, std::size_t size, std::uint64_t w, std::uint64_t h) {
-    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
     static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
     std::uint64_t bitsPerPixel = 0, compressed = 0;
     for (std::size_t pos = 8; pos + 8 <= size;) {
@@ -345,12 +348,16 @@ bool SetVideoMode(int index) {
 
 bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image) {
     if (!data || size == 0 || size > static_cast<std::size_t>(kMaxImageFileBytes)) return false;
+    // Nothing else reaches the decoder: it reads other formats too, and parses their headers
+    // less carefully.
+    const bool bmp = IsBmp(data, size);
+    if (!bmp && !IsPng(data, size)) return false;
     const int length = static_cast<int>(size);
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &n)) return false;
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
     const auto uw = static_cast<std::uint64_t>(w), uh = static_cast<std::uint64_t>(h);
-    if (!(IsBmp(data, size) ? BmpFits(data, size, uw, uh) : PngFits(data, size, uw, uh))) return false;
+    if (!(bmp ? BmpFits(data, size, uw, uh) : PngFits(data, size, uw, uh))) return false;
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &n, 4);
     if (!pixels) return false;
     image.width = w;
