@@ -39,8 +39,8 @@ TEST(ImageReaderTest, ImagesDeclaringMoreThanTheirBytesHoldAreRefused) {
         int width;  // 0: refused
     };
     std::vector<Case> cases = {{dir / "small.bmp", 5}, {dir / "small.png", 2}, {dir / "cut.bmp", 0}, {dir / "wide.bmp", 0}};
-    // Headers of millions of pixels in a few bytes, TGA data named .bmp, PNG data chunks
-    // longer than the file or empty.
+    // Headers of millions of pixels in a few bytes, TGA and PNM data named .bmp, PNG data
+    // chunks longer than the file or empty.
     for (const auto& file : std::filesystem::directory_iterator(FixturePath("hostile/image"))) cases.push_back({file.path(), 0});
     for (const Case& c : cases) {
         Image image;
