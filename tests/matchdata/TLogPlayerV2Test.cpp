@@ -172,3 +172,17 @@ TEST(TLogPlayerV2, StagingRecordCarriesOverToTheNextFile) {
     EXPECT_EQ(p->GetRecord(0)->playMode, 9);
     EXPECT_EQ(p->GetRecord(0)->rightScore, 5);
 }
+
+// A text handed out to the store stays as it was when the player changes afterwards.
+TEST(TLogPlayerV2, SharedTextsStayAsTheyWereShared) {
+    LogWriter w;
+    w.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)");
+    auto p = Load(w);
+    const SharedText shared = p->GetSharedMessage(0);
+    p->AddMessage(1, "(late)");
+    EXPECT_EQ(p->GetMessageText(0), "(referee kick_off_l)(late)");
+    EXPECT_EQ(shared.view(), "(referee kick_off_l)");
+    p->Reset();
+    EXPECT_EQ(p->GetMessageText(0), "");
+    EXPECT_EQ(shared.view(), "(referee kick_off_l)");
+}
