@@ -90,26 +90,6 @@ void CLog3DManager::SetTeamName(int side, const std::string& name) {
     team->m_szName[n] = '\0';
 }
 
-CCycleInfo* CLog3DManager::GetCycleInfo(int index) const {
-    CycleObjects* cycle = Cycle(index);
-    return cycle ? &cycle->info : nullptr;
-}
-
-CTeamInfo* CLog3DManager::GetTeamInfo(int side, int index) const {
-    CycleObjects* cycle = side == 0 || side == 1 ? Cycle(index) : nullptr;
-    return cycle ? &cycle->teams[side] : nullptr;
-}
-
-CBallState* CLog3DManager::GetBallState(int index) const {
-    CycleObjects* cycle = Cycle(index);
-    return cycle ? &cycle->ball : nullptr;
-}
-
-CPlayerState* CLog3DManager::GetPlayerState(int k, int index) const {
-    CycleObjects* cycle = k >= 0 && k < kPlayersPerCycle ? Cycle(index) : nullptr;
-    return cycle ? &cycle->players[k] : nullptr;
-}
-
 std::string CLog3DManager::GetCurrentMessage() const {
     const CCycleInfo* info = GetCycleInfo(m_nCursor);
     return info ? info->GetMessage() : std::string();

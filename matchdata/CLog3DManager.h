@@ -39,10 +39,22 @@ public:
     void SetTeamName(int side, const std::string& name);
 
     // The slot's object, or none outside 0..19999 (players 0..21) or before creation.
-    CCycleInfo* GetCycleInfo(int index) const;
-    CTeamInfo* GetTeamInfo(int side, int index) const;
-    CBallState* GetBallState(int index) const;
-    CPlayerState* GetPlayerState(int k, int index) const;
+    CCycleInfo* GetCycleInfo(int index) const {
+        CycleObjects* cycle = Cycle(index);
+        return cycle ? &cycle->info : nullptr;
+    }
+    CTeamInfo* GetTeamInfo(int side, int index) const {
+        CycleObjects* cycle = side == 0 || side == 1 ? Cycle(index) : nullptr;
+        return cycle ? &cycle->teams[side] : nullptr;
+    }
+    CBallState* GetBallState(int index) const {
+        CycleObjects* cycle = Cycle(index);
+        return cycle ? &cycle->ball : nullptr;
+    }
+    CPlayerState* GetPlayerState(int k, int index) const {
+        CycleObjects* cycle = k >= 0 && k < kPlayersPerCycle ? Cycle(index) : nullptr;
+        return cycle ? &cycle->players[k] : nullptr;
+    }
     // The message of the current cycle's info record; empty when it has none.
     std::string GetCurrentMessage() const;
 
