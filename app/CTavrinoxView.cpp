@@ -198,6 +198,9 @@ void CTavrinoxView::OnDraw() {
 
 void CTavrinoxView::OnTimer(unsigned) {
     if (!m_bBuilt) return;
+    // The agents' updates make engine calls (the crowd's texture swap), and outside paintGL
+    // another context may be current, such as the one Qt composes the window in.
+    makeCurrent();
     {
         std::lock_guard lock(m_World.GetLock());
         m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
@@ -206,14 +209,18 @@ void CTavrinoxView::OnTimer(unsigned) {
 }
 
 void CTavrinoxView::UpdateFromLog() {
+    CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
+    const bool hookUp = store && !m_pDirector->m_pLogManager;
+    // Made before the lock is taken: a box telling of a missing sound device waits for the
+    // user, and message delivery goes on meanwhile.
+    CSound3D* sound = hookUp ? m_pDocument->GetSound() : nullptr;
     {
         std::lock_guard lock(m_World.GetLock());
         m_World.UpdateAgents();
         m_Scene.SetCameraFromAgent(m_pDirector->GetCurrentCamera());
 
-        CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
-        if (store && !m_pDirector->m_pLogManager) {
-            m_World.SetSound(m_pDocument->GetSound());
+        if (hookUp) {
+            m_World.SetSound(sound);
             m_Scene.m_pLogManager = store;
             m_pDirector->m_pLogManager = store;
             m_pRefree->m_pLogManager = store;
