@@ -127,9 +127,15 @@ std::size_t Archive::ReadHeader(void* buffer, std::size_t size) {
 
 void Archive::SeekToBegin() {
     if (file_) {
+        const std::uint8_t* start = window_.get();
+        if (start && windowEnd_ == static_cast<std::uint64_t>(end_ - start)) {
+            // The window still holds the file from its first byte.
+            next_ = start;
+            return;
+        }
         std::fseek(file_, 0, SEEK_SET);
         windowEnd_ = 0;
-        next_ = end_ = window_.get();
+        next_ = end_ = start;
         return;
     }
     next_ = memory_.data();

@@ -133,6 +133,10 @@ TEST(Archive, FileReadsThroughItsWindowLikeMemory) {
     auto file = Archive::Open(path, Archive::Mode::Load);
     ASSERT_TRUE(file);
     auto memory = Archive::FromMemory(bytes, "window.bin");
+    for (Archive* ar : {file.get(), memory.get()}) {
+        ar->ReadView(16);
+        ar->SeekToBegin();  // back to the first byte, which the window still holds
+    }
     std::size_t offset = 0;
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];
