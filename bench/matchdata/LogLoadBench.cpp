@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +59,12 @@ const std::vector<std::uint8_t>& LongMatch() {
 }
 
 double HeapMB() { return static_cast<double>(HeapBytes()) / (1024.0 * 1024.0); }
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double PeakResidentMB() {
     rusage usage{};
@@ -143,7 +150,7 @@ BENCHMARK(LoadAndFillLongMatch)->Unit(benchmark::kMillisecond);
 
 // Opening a long real log in the document's store and playing it through, interleaved with a
 // plain read of the same file: load_ms and plain_read_ms are medians of the iterations, ratio
-// their quotient. The heap counters come from one load before the timing (the live heap
+// their quotient; the _cpu counters are the same in CPU time of the thread. The heap counters come from one load before the timing (the live heap
 // bytes it added, counted by HeapCounter.cpp: what the loaded, fully played log holds, with
 // and without its message text).
 void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
@@ -155,21 +162,29 @@ void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
         footprint = Footprint(store, HeapBytes() - before);
     }
     CLog3DManager store(nullptr);
-    std::vector<double> loads, reads;
+    std::vector<double> loads, reads, loadsCpu, readsCpu;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuSeconds();
         benchmark::DoNotOptimize(PlainRead(path));
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadCpuSeconds();
         OpenAndPlay(store, path);
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadCpuSeconds();
         reads.push_back(std::chrono::duration<double>(t1 - t0).count());
         loads.push_back(std::chrono::duration<double>(t2 - t1).count());
+        readsCpu.push_back(c1 - c0);
+        loadsCpu.push_back(c2 - c1);
         state.SetIterationTime(loads.back());
     }
     const double load = Median(loads), read = Median(reads);
     state.counters["load_ms"] = load * 1e3;
     state.counters["plain_read_ms"] = read * 1e3;
     state.counters["ratio"] = load / read;
+    state.counters["load_cpu_ms"] = Median(loadsCpu) * 1e3;
+    state.counters["plain_read_cpu_ms"] = Median(readsCpu) * 1e3;
+    state.counters["ratio_cpu"] = Median(loadsCpu) / Median(readsCpu);
     state.counters["cycles"] = footprint.cycles;
     state.counters["held_B_per_cycle"] = footprint.PerCycle(footprint.held);
     state.counters["held_B_per_cycle_no_text"] = footprint.PerCycle(footprint.held - footprint.text);
