@@ -8,16 +8,7 @@
 
 namespace {
 
-constexpr double kPi = static_cast<double>(3.1415927f);
-constexpr double kTwoPi = static_cast<double>(6.2831855f);
-constexpr double kDegreesPerRadianF = static_cast<double>(57.29578f);
 constexpr double kFixedOne = 65536.0;
-
-double NormaliseDegrees(double d) {
-    while (d > 180.0) d -= 360.0;
-    while (d < -180.0) d += 360.0;
-    return d;
-}
 
 // Moves the player to the cycle that shows cycle index: a cycle the log has no record for
 // (the half-time break) repeats the nearest cycle before it that has one.
@@ -42,20 +33,6 @@ void FillCycleDetails(CLog3DManager& store, const Player& player, int index, con
 }
 
 }  // namespace
-
-void FieldToWorld(double x, double y, CPoint3D& world, CPoint2D& field) {
-    field = CPoint2D(static_cast<float>(x), static_cast<float>(y));
-    world = CPoint3D(static_cast<float>(950.0 + static_cast<double>(kWorldScaleX) * x), kWorldHeight,
-                     static_cast<float>(737.0 + static_cast<double>(kWorldScaleZ) * y));
-}
-
-double WorldDirection(double serverDegrees) { return NormaliseDegrees(90.0 - serverDegrees); }
-
-double BodyAngleDegrees(double radians) {
-    while (radians > kPi) radians -= kTwoPi;
-    while (radians < -kPi) radians += kTwoPi;
-    return radians * kDegreesPerRadianF;
-}
 
 int CLogFormat::Load(platform::Archive&) { return 0; }
 
