@@ -55,7 +55,6 @@ CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
     setFormat(format);
-    setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     SetView(this);
 }

@@ -76,10 +76,21 @@ std::vector<std::string> EnumerateDevices() {
     return names;
 }
 
+Screen* g_screen = nullptr;
+
+ScreenSize ScreenNow() {
+    if (g_screen && g_screen->Width() > 0 && g_screen->Height() > 0 && g_screen->Depth() > 0)
+        return {g_screen->Width(), g_screen->Height(), g_screen->Depth()};
+    return kDefaultScreen;
+}
+
 std::vector<VideoMode> ListModes() {
-    std::vector<VideoMode> modes{{800, 600, 32, 0}};
-    const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1600, 900}, {1920, 1080}};
-    for (const auto& s : sizes) modes.push_back({s[0], s[1], 32, VideoModeExclusive});
+    const ScreenSize screen = ScreenNow();
+    std::vector<VideoMode> modes{{800, 600, screen.depth, 0}};
+    const int windows[][2] = {{640, 480}, {1024, 768}, {1152, 864}, {1280, 960}, {1400, 1050}, {1600, 1200}};
+    for (const auto& w : windows)
+        if (w[0] < screen.width && w[1] < screen.height) modes.push_back({w[0], w[1], screen.depth, 0});
+    modes.push_back({screen.width, screen.height, screen.depth, VideoModeExclusive});
     return modes;
 }
 
@@ -249,6 +260,14 @@ bool SetSubSystem(int index) {
     }
     return true;
 }
+
+Screen* SetScreen(Screen* screen) {
+    Screen* former = g_screen;
+    g_screen = screen;
+    return former;
+}
+
+Screen* GetScreen() { return g_screen; }
 
 int GetNumVideoModes() { return S().state >= State::Opened ? static_cast<int>(S().modes.size()) : 0; }
 

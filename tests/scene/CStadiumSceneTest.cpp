@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -305,12 +306,69 @@ TEST_F(CStadiumSceneTest, TheFlareIsReadWithTheSunOnTheFirstFrameThatWantsIt) {
     if (CStadiumScene::IsFlareLoaded()) GTEST_SKIP() << "the flare was read earlier in this process";
     CStadiumScene scene;
     Start(scene);
-    Frame(scene, "scene_flare");
+    Frame(scene, "scene_flare_read");
     EXPECT_TRUE(CStadiumScene::IsFlareLoaded());
     EXPECT_EQ(g_LensFlare.enabled, 1);
     EXPECT_GT(g_LensFlare.count, 0);
     ExpectVecNear(g_LensFlare.sunPosition, {500, 100, 300});
     ExpectVecNear(g_LensFlare.sunDirection, glm::normalize(glm::vec3(500, 100, 300)));
+}
+
+TEST_F(CStadiumSceneTest, TheCameraBehindTheWestGoalSeesTheFlareAlongTheLineToTheCentre) {
+    if (CStadiumScene::IsFlareLoaded()) GTEST_SKIP() << "the flare was read earlier in this process";
+    // Camera 6's preset, behind the west goal looking along +x, towards the sun.
+    cameraman.SetPosition(CPoint3D(700, 205, 740));
+    cameraman.m_fBase[CAgentCameraman::AXIS_PAN] = 90;
+    cameraman.m_fBase[CAgentCameraman::AXIS_TILT] = 21;
+    cameraman.m_fBase[CAgentCameraman::AXIS_ZOOM] = 0.8f;
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_SKY_ANIMATION] = 0;
+    scene.m_RenderOptions[OPT_CORONAS] = 0;
+    for (int frame = 0; frame < 5; ++frame) Frame(scene, "scene_flare_fading_in");
+    ASSERT_EQ(g_LensFlare.enabled, 1);
+    EXPECT_NEAR(g_LensFlare.fade, 1.0f, 1e-5f) << "faded in after five frames in view";
+    const Image flare = Frame(scene, "scene_flare");
+    scene.m_RenderOptions[OPT_FLARE] = 0;
+    const Image plain = Frame(scene, "scene_flare_off");
+
+    // The sun stands above the picture's top right; each sprite lies where the flare's layout
+    // puts it on the line from there through the centre, and tints what lies under it.
+    const LensFlare& f = g_LensFlare;
+    const glm::vec2 sun{f.screenX, f.screenY}, centre{400, 300};
+    EXPECT_GT(sun.x, 600);
+    EXPECT_LT(sun.y, 60);
+    const glm::vec2 axis = glm::normalize(centre - sun);
+    const auto change = [&](int x, int y) {
+        const RGBA a = PixelAt(flare, x, y), b = PixelAt(plain, x, y);
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    int shown = 0;
+    for (int i = 0; i < f.count; ++i) {
+        const LensFlareElement& e = f.elements[i];
+        const float t = (1.0f - f.cosine) * e.signedSquaredDistance;
+        const glm::vec2 at = sun + axis * std::copysign(std::sqrt(std::abs(t)), t);
+        const float half = 800 * e.size * 0.000625f * static_cast<float>(e.texture->GetRaster()->Width());
+        const int x0 = std::max(0, static_cast<int>(at.x - half)), x1 = std::min(800, static_cast<int>(at.x + half));
+        const int y0 = std::max(0, static_cast<int>(at.y - half)), y1 = std::min(600, static_cast<int>(at.y + half));
+        if (x1 - x0 < 4 || y1 - y0 < 4) continue;  // off the picture
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) most = std::max(most, change(x, y));
+        EXPECT_GT(most, 40) << "element " << i << " at " << at.x << ", " << at.y;
+        ++shown;
+    }
+    EXPECT_GE(shown, 4) << "most sprites fall on the picture";
+    int tinted = 0, offLine = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (change(x, y) <= 24) continue;
+            ++tinted;
+            const glm::vec2 p = glm::vec2(x, y) - sun;
+            if (std::abs(p.x * axis.y - p.y * axis.x) > 60) ++offLine;
+        }
+    EXPECT_GT(tinted, 1000);
+    EXPECT_EQ(offLine, 0) << "nothing but the sprites along the line changes";
 }
 
 TEST_F(CStadiumSceneTest, CoronasStepByTenAtMostEvery150Ms) {
