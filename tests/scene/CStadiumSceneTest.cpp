@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "agents/CMAS_World.h"
 #include "engine/Context.h"
 #include "matchdata/CLog3DManager.h"
+#include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "platform/TickCount.h"
 #include "render3d/LensFlare.h"
@@ -481,6 +483,38 @@ TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
         EXPECT_FALSE(Shows(none, 120, kLine, 500, kLine + 14, kScoreText)) << m.loaded << " " << m.cycle;
         EXPECT_FALSE(Shows(none, 10, kLine, 110, kLine + 14, kWhite)) << m.loaded << " " << m.cycle;
     }
+}
+
+// Cycles of real logs on the message line: the referee's goal message, playing on without a
+// message, and a player's long text cut before the credit line on the same row.
+TEST_F(HudTest, TheMessageLineShowsEachCycleOfARealLogClearOfTheCredits) {
+    CStadiumScene scene;
+    Start(scene);
+    const struct {
+        const char* file;
+        int cycle;
+        const char* shown;
+    } cases[] = {
+        {"m1_v1_head.rcg", 140, "- 1 (REFEREE GOAL_L_1)"},
+        {"m1_v1_head.rcg", 100, "- PLAYING ON"},
+        {"m3_v3_goal.rcg", 162, "- 1 RECV HELIOS_OPP_1: (TURN 0)(TURN_NECK 0)(ATTENTIONTO OUR 5)(DONE)DO..."},
+    };
+    for (const auto& c : cases) {
+        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr) << c.file;
+        store.Reset();
+        store.Serialize(*ar);
+        store.GotoCycle(c.cycle);
+        g_now += 2001;
+        Frame(scene, "hud_real_message_expire");  // the line held before is free again
+        const Image picture = Frame(scene, "hud_real_message");
+        EXPECT_EQ(scene.m_strHudMessage, c.shown) << c.file << " " << c.cycle;
+        const int end = 120 + static_cast<int>(std::strlen(c.shown)) * kGlyph;
+        EXPECT_TRUE(Shows(picture, end - kGlyph, kLine, end, kLine + 14, kScoreText)) << c.file << " " << c.cycle;
+        EXPECT_FALSE(Shows(picture, end + 2, kLine, 800, kLine + 14, kScoreText)) << c.file << " " << c.cycle;
+        EXPECT_TRUE(Shows(picture, 784 - 8 * kGlyph, kLine, 784, kLine + 14, kWhite)) << "the credit line";
+    }
+    EXPECT_LT(120 + static_cast<int>(std::strlen(cases[2].shown)) * kGlyph, 784 - 8 * kGlyph);
 }
 
 TEST_F(HudTest, TheStatisticsPanelShowsPossessionOrLocalization) {

@@ -201,6 +201,25 @@ TEST_F(DataSetTest, EveryBitmapReadsThroughTheMaskedReader) {
     }
 }
 
+// The flare is alpha blended: its sprites fade by their masks alone, so a half-clear rim
+// still has the sprite's full colour and tints the sky instead of darkening it.
+TEST_F(DataSetTest, FlareSpritesKeepTheirColourOutToTheirRims) {
+    for (const char* name : {"flare1", "flare2", "flare3", "flare4"}) {
+        SCOPED_TRACE(name);
+        Image image;
+        ASSERT_TRUE(ReadMaskedImage("textures\\", name, std::string(name) + "m", image));
+        int rim = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const RGBA p = PixelAt(image, x, y);
+                if (p.a < 16 || p.a > 128) continue;
+                ++rim;
+                EXPECT_GE(std::max({p.r, p.g, p.b}), 200) << x << ", " << y;
+            }
+        EXPECT_GT(rim, 0);
+    }
+}
+
 TEST_F(DataSetTest, EverySoundOpensThroughTheWaveReader) {
     const char* names[] = {"Kick04.wav",      "Whistle 03.wav",  "Reaction 15.wav", "Reaction 08.wav",
                            "Reaction 10.wav", "Reaction 09.wav", "Loop 35.wav",     "Loop 09.wav",
