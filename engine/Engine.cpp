@@ -96,8 +96,8 @@ std::vector<VideoMode> ListModes() {
 }
 
 constexpr int kMaxImageSide = 4096;
-// More than a file of an image of at most 4096 x 4096 pixels needs.
-constexpr std::streamoff kMaxImageFileBytes = std::streamoff{128} << 20;
+// More than any file of an image of at most 4096 x 4096 pixels needs.
+constexpr std::streamoff kMaxImageFileBytes = std::streamoff{256} << 20;
 // Deflate packs at most 1032 bytes into one (a 258-byte match in two bits).
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
