@@ -92,7 +92,13 @@ struct Image {
 };
 using ImageReader = bool (*)(const std::string& path, Image& image);
 using ImageWriter = bool (*)(const std::string& path, const Image& image);
-ImageReader BmpImageReader();  // BMP and PNG both go through stb_image
+ImageReader BmpImageReader();  // BMP and PNG both go through DecodeImage
+// Decodes a BMP or PNG held in memory into RGBA. Other content is refused, and so is an image
+// over 4096 x 4096 pixels or larger than its bytes can hold in its format: that is checked
+// before anything is decoded.
+bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image);
+// Gives the image the mask's max(red, green, blue) as alpha; a mask of another size changes nothing.
+void ApplyMask(Image& image, const Image& mask);
 bool RegisterImageFormat(const std::string& extension, ImageReader reader, ImageWriter writer);
 // Reads "name.<ext>" for each registered extension from the folder, without regard to case.
 bool ReadImageByName(const std::string& folder, const std::string& name, Image& image);

@@ -32,7 +32,7 @@ public:
             (span.length == 0 || IsLast(span))) {
             Block& last = m_Blocks.back();
             if (span.length == 0) span = {static_cast<std::uint32_t>(m_Blocks.size() - 1), static_cast<std::uint32_t>(last.size), 0};
-            std::memcpy(last.bytes.get() + last.size, text.data(), text.size());
+            if (!text.empty()) std::memcpy(last.bytes.get() + last.size, text.data(), text.size());
             last.size += text.size();
             span.length = static_cast<std::uint32_t>(span.length + text.size());
             return true;
