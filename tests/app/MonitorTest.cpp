@@ -1,3 +1,5 @@
+#include <array>
+
 #include <QColor>
 #include <QImage>
 #include <QMenuBar>
@@ -61,16 +63,19 @@ TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
     const int menu = frame->menuBar()->geometry().bottom() + 1;
     EXPECT_EQ(View()->geometry(), QRect(0, menu, frame->width(), frame->height() - menu));
 
-    // The frame's background shows nowhere on the screen: the bottom corners are the pitch's.
-    PumpFor(300);
-    const QImage shot = frame->screen()->grabWindow(frame->winId()).toImage();
+    // The frame's background shows nowhere on the screen: the bottom corners are the pitch's,
+    // once the view's frame at this size has reached the screen (a slow build takes a while).
+    QImage shot;
+    const auto corners = [&] { return std::array{QPoint(shot.width() - 1, shot.height() - 1), QPoint(0, shot.height() - 1)}; };
+    const auto grass = [](const QColor& c) { return c.green() > c.red() + 20 && c.green() > c.blue() + 20; };
+    PumpUntil([&] {
+        shot = frame->screen()->grabWindow(frame->winId()).toImage();
+        return shot.size() == frame->size() && grass(shot.pixelColor(corners()[0])) && grass(shot.pixelColor(corners()[1]));
+    }, 20000);
     shot.save(QString::fromStdString((TestOutputDir() / "tavrinox-frame-client.png").string()));
     ASSERT_EQ(shot.size(), frame->size());
-    for (const QPoint& p : {QPoint(shot.width() - 1, shot.height() - 1), QPoint(0, shot.height() - 1)}) {
-        const QColor c = shot.pixelColor(p);
-        EXPECT_GT(c.green(), c.red() + 20) << p.x() << ", " << p.y() << " " << c.name().toStdString();
-        EXPECT_GT(c.green(), c.blue() + 20) << p.x() << ", " << p.y() << " " << c.name().toStdString();
-    }
+    for (const QPoint& p : corners())
+        EXPECT_TRUE(grass(shot.pixelColor(p))) << p.x() << ", " << p.y() << " " << shot.pixelColor(p).name().toStdString();
 }
 
 TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
