@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include "app/CTavrinoxDoc.h"
@@ -45,6 +47,23 @@ unsigned VirtualKeyOf(const QKeyEvent& event) {
     }
 }
 
+// With TAVRINOX_FIRST_FRAME_TIME set, the moment the first frame has been shown goes to the
+// standard error as "first frame <seconds since the epoch> <process CPU seconds>", for
+// measuring the start-up.
+void ReportFirstFrame(QOpenGLWidget* view) {
+    if (!std::getenv("TAVRINOX_FIRST_FRAME_TIME")) return;
+    QObject::connect(
+        view, &QOpenGLWidget::frameSwapped, view,
+        [] {
+            timespec now{}, cpu{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            std::fprintf(stderr, "first frame %lld.%06ld %lld.%06ld\n", static_cast<long long>(now.tv_sec),
+                         now.tv_nsec / 1000, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec / 1000);
+        },
+        Qt::SingleShotConnection);
+}
+
 }  // namespace
 
 CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
@@ -58,6 +77,7 @@ CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     SetView(this);
+    ReportFirstFrame(this);
 }
 
 CTavrinoxView::~CTavrinoxView() {
