@@ -1,5 +1,9 @@
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <epoxy/gl.h>
 
 #include "EngineTestKit.h"
 #include "engine/CharSet.h"
@@ -276,5 +280,38 @@ TEST_F(RenderTest, FlatShadingTakesOneColourPerTriangle) {
         const RGBA p = PixelAt(Grab("shade_" + std::to_string(shade)), 200, 150);
         // The last vertex gives the flat colour; smooth shading mixes red and blue.
         EXPECT_EQ(p.r > 0 && p.b > 0, shade == ShadeGouraud) << Show(p);
+    }
+}
+
+TEST_F(RenderTest, TextureMipmapsAreTheLevelsTheDriverMakes) {
+    // Square, oblong and odd sizes; each level of the texture against the driver's own.
+    for (const auto& [w, h] : {std::pair{64, 64}, std::pair{256, 32}, std::pair{7, 112}, std::pair{5, 1}}) {
+        Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        std::uint32_t seed = 12345u * static_cast<std::uint32_t>(w + h);
+        for (std::uint8_t& b : image.rgba) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        auto raster = Raster::FromImage(image);
+        ASSERT_TRUE(raster);
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int levels = 0;
+        for (int lw = w, lh = h; lw > 1 || lh > 1; lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) ++levels;
+        for (int level = 1; level <= levels; ++level) {
+            const std::size_t bytes = static_cast<std::size_t>(std::max(1, w >> level)) * std::max(1, h >> level) * 4;
+            std::vector<std::uint8_t> ours(bytes), theirs(bytes);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glBindTexture(GL_TEXTURE_2D, raster->GlName());
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, ours.data());
+            glBindTexture(GL_TEXTURE_2D, reference);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+            EXPECT_EQ(ours, theirs) << w << " x " << h << " level " << level;
+        }
+        glDeleteTextures(1, &reference);
     }
 }
