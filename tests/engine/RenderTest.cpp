@@ -1,5 +1,7 @@
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/Immediate.h"
 #include "engine/RenderState.h"
 #include "engine/World.h"
+#include "support/HiddenSystemFonts.h"
 #include "support/TestPaths.h"
 
 using namespace engine;
@@ -259,6 +262,52 @@ TEST_F(RenderTest, DebugCharactersPrintAtTheirTopLeftCorner) {
     EXPECT_GT(blue, 50);
     EXPECT_TRUE(Near(PixelAt(picture, 20 + 2 * CharSet::kGlyphWidth + 1, 35), {0, 0, 0, 255}));
     EXPECT_TRUE(Near(PixelAt(picture, 25, 30 + CharSet::kGlyphHeight + 1), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, TheDebugFaceIsTheDataSetsOwnElseFontconfigsMonospace) {
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
+    struct Case {
+        const char* own;  // copied in as the data set's face; "" for none, "junk" for a damaged file
+        bool hideSystem;  // fontconfig sees no fonts
+        bool made;
+        bool bold;  // the glyphs show the bold face
+    };
+    const Case cases[] = {
+        {"DejaVuSansMono.ttf", true, true, false},
+        {"DejaVuSansMono-Bold.ttf", false, true, true},
+        {"", false, true, false},
+        {"junk", false, true, false},
+        {"", true, false, false},
+    };
+    const std::filesystem::path former = std::filesystem::current_path();
+    int regularInk = 0;
+    for (const Case& c : cases) {
+        const auto dir = ScratchDir("charset-face");
+        std::filesystem::create_directories(dir / "Fonts");
+        if (std::string(c.own) == "junk")
+            std::ofstream(dir / CharSet::kDataSetFace) << "not a font";
+        else if (*c.own)
+            std::filesystem::copy_file(system / c.own, dir / CharSet::kDataSetFace);
+        std::filesystem::current_path(dir);
+        std::unique_ptr<CharSet> chars;
+        {
+            std::unique_ptr<HiddenSystemFonts> hidden;
+            if (c.hideSystem) hidden = std::make_unique<HiddenSystemFonts>();
+            chars = CharSet::Create({255, 255, 255, 255}, {0, 0, 0, 255});
+        }
+        std::filesystem::current_path(former);
+        ASSERT_EQ(chars != nullptr, c.made) << c.own << " hidden " << c.hideSystem;
+        if (!chars) continue;
+        BeginFrame();
+        EXPECT_TRUE(chars->Print("WWMM", 20, 30));
+        EndFrame();
+        const Image picture = Grab("charset_face");
+        int ink = 0;
+        for (int y = 30; y < 30 + CharSet::kGlyphHeight; ++y)
+            for (int x = 20; x < 20 + 4 * CharSet::kGlyphWidth; ++x) ink += PixelAt(picture, x, y).r;
+        if (!regularInk) regularInk = ink;
+        EXPECT_EQ(ink > regularInk * 11 / 10, c.bold) << c.own << ": ink " << ink << ", regular " << regularInk;
+    }
 }
 
 TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {

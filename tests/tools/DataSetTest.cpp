@@ -21,6 +21,7 @@
 #include "render3d/LensFlare.h"
 #include "sound/SWave.h"
 #include "support/DataSetFolder.h"
+#include "support/HiddenSystemFonts.h"
 #include "support/TestPaths.h"
 #include "tools/DataSet.h"
 #include "tools/Players.h"
@@ -80,6 +81,22 @@ TEST(DataSetWriter, AFolderThatCannotBeMadeIsReportedAsAFailure) {
     std::string error;
     EXPECT_FALSE(tools::WriteDataSet((dir / "blocker" / "data").string(), error));
     EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+}
+
+TEST(DataSetFonts, TheEngineOpensWithTheSystemFontsHidden) {
+    DataSetFolder data("dataset-fonts");
+    ASSERT_TRUE(data.written) << data.error;
+    const HiddenSystemFonts hidden;
+    CCamera3D view;
+    {
+        CGraphics graphics;
+        graphics.SetWorldFile("models/stadium.bsp");
+        EXPECT_EQ(graphics.Open(&view), 1);
+        EXPECT_TRUE(view.GetCamera());
+        if (view.GetCamera()) graphics.RemoveCameraFromWorld(view.GetCamera());
+        view.DestroyCamera();
+    }
+    TexDictionary::Current().Clear();
 }
 
 TEST_F(DataSetTest, TheWorldLoadsWithItsTexturesAndTheCrowdPicturesSwapIn) {
