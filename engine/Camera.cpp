@@ -104,8 +104,11 @@ bool Camera::ShowRaster(void*, unsigned) {
     const int top = raster_->GetParent()->PixelHeight() - r.y;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host->Framebuffer());
+    // At the same size the copy is exact without filtering, and the driver copies the pixels
+    // instead of drawing them with a shader.
+    const bool sameSize = r.w == host->Width() && r.h == host->Height();
     glBlitFramebuffer(r.x, top - r.h, r.x + r.w, top, 0, 0, host->Width(), host->Height(), GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
 }
