@@ -55,7 +55,7 @@ bool Camera::BindTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     if (colour != fboColour_ || depth != fboDepth_) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         fboColour_ = colour;
         fboDepth_ = depth;
     }

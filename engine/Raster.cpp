@@ -59,7 +59,9 @@ std::unique_ptr<Raster> Raster::Create(int width, int height, int, RasterType ty
     if (type == RasterType::ZBuffer) {
         glGenRenderbuffers(1, &r->name_);
         glBindRenderbuffer(GL_RENDERBUFFER, r->name_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        // Depth alone: nothing uses a stencil, and without one the driver clears and writes
+        // depth without keeping stencil bits.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     } else {
         glGenTextures(1, &r->name_);
         glBindTexture(GL_TEXTURE_2D, r->name_);
