@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <malloc.h>
+
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -435,6 +437,10 @@ unsigned LinkProgram(const char* vertexSource, const char* fragmentSource) {
 }
 
 bool Startup() {
+    // The driver frees its frame's memory at the end of every frame; the C library would give
+    // it back to the system each time, and every frame would pay for fresh pages again.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     Renderer& r = R();
     const Im3DCounters counters = r.counters;
     r = Renderer();
