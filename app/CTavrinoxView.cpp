@@ -1,8 +1,13 @@
 #include "app/CTavrinoxView.h"
 
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QImage>
 #include <QKeyEvent>
+#include <QOpenGLWindow>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,10 +55,10 @@ unsigned VirtualKeyOf(const QKeyEvent& event) {
 // With TAVRINOX_FIRST_FRAME_TIME set, the moment the first frame has been shown goes to the
 // standard error as "first frame <seconds since the epoch> <process CPU seconds>", for
 // measuring the start-up.
-void ReportFirstFrame(QOpenGLWidget* view) {
+void ReportFirstFrame(QOpenGLWindow* surface) {
     if (!std::getenv("TAVRINOX_FIRST_FRAME_TIME")) return;
     QObject::connect(
-        view, &QOpenGLWidget::frameSwapped, view,
+        surface, &QOpenGLWindow::frameSwapped, surface,
         [] {
             timespec now{}, cpu{};
             clock_gettime(CLOCK_REALTIME, &now);
@@ -66,18 +71,40 @@ void ReportFirstFrame(QOpenGLWidget* view) {
 
 }  // namespace
 
+// The view's OpenGL window: it builds and paints the view in its context, draws straight
+// into its own back buffer, and passes its key presses on to the view.
+class CTavrinoxView::Surface : public QOpenGLWindow {
+public:
+    explicit Surface(CTavrinoxView& view) : m_View(view) {}
+
+protected:
+    void initializeGL() override { m_View.initializeGL(); }
+    void paintGL() override { m_View.paintGL(); }
+    void keyPressEvent(QKeyEvent* event) override { m_View.keyPressEvent(event); }
+
+private:
+    CTavrinoxView& m_View;
+};
+
 CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
-    : QOpenGLWidget(parent), m_pDocument(document), m_Timer([this](unsigned id) { OnTimer(id); }) {
+    : QWidget(parent), m_pDocument(document), m_pSurface(new Surface(*this)),
+      m_Timer([this](unsigned id) { OnTimer(id); }) {
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
-    setFormat(format);
+    m_pSurface->setFormat(format);
+    QWidget* container = QWidget::createWindowContainer(m_pSurface, this);
+    container->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(container);
     SetView(this);
-    ReportFirstFrame(this);
+    ReportFirstFrame(m_pSurface);
 }
 
 CTavrinoxView::~CTavrinoxView() {
@@ -106,10 +133,13 @@ int CTavrinoxView::ReleaseScene() {
     return 1;
 }
 
-unsigned CTavrinoxView::Framebuffer() const { return defaultFramebufferObject(); }
-int CTavrinoxView::Width() const { return static_cast<int>(width() * devicePixelRatioF()); }
-int CTavrinoxView::Height() const { return static_cast<int>(height() * devicePixelRatioF()); }
-void CTavrinoxView::MakeCurrent() { makeCurrent(); }
+QOpenGLWindow* CTavrinoxView::GetSurface() const { return m_pSurface; }
+QImage CTavrinoxView::grabFramebuffer() { return m_pSurface->grabFramebuffer(); }
+
+unsigned CTavrinoxView::Framebuffer() const { return m_pSurface->defaultFramebufferObject(); }
+int CTavrinoxView::Width() const { return static_cast<int>(m_pSurface->width() * m_pSurface->devicePixelRatio()); }
+int CTavrinoxView::Height() const { return static_cast<int>(m_pSurface->height() * m_pSurface->devicePixelRatio()); }
+void CTavrinoxView::MakeCurrent() { m_pSurface->makeCurrent(); }
 
 void CTavrinoxView::initializeGL() {
     if (!m_bBuilt) Build();
@@ -182,7 +212,7 @@ void CTavrinoxView::Teardown() {
     if (!m_bBuilt) return;
     m_Timer.KillTimer(kTimerId);
     m_nTimerId = 0;
-    makeCurrent();
+    m_pSurface->makeCurrent();
     m_Scene.m_bEnabled = 0;
     {
         // No delivery pass runs while an agent is removed and deleted.
@@ -209,7 +239,7 @@ void CTavrinoxView::OnDraw() {
     const CCamera3D* camera = m_Scene.GetCamera();
     if (!camera || !camera->GetCamera()) {
         // Without an engine nothing covers the view.
-        QPainter painter(this);
+        QPainter painter(m_pSurface);
         painter.fillRect(0, 0, kWidth, kHeight, QColor(0xCB, 0xDB, 0xE8));
         return;
     }
@@ -285,8 +315,10 @@ void CTavrinoxView::UpdateFromLog() {
             m_Scene.m_Marker.SetPosition(p);
         }
     }
-    // The frame is rendered by the paint this asks for, in the widget's framebuffer.
-    update();
+    // The tick renders its frame now, in the view's window, rather than when the window's own
+    // update request comes round some milliseconds later.
+    QPaintEvent paint(QRect(QPoint(0, 0), m_pSurface->size()));
+    QCoreApplication::sendEvent(m_pSurface, &paint);
 }
 
 void CTavrinoxView::PostCameraKey(int type, float p3) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLWindow>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -55,7 +56,7 @@ public:
             error = "the log does not open";
             return false;
         }
-        QObject::connect(View(), &QOpenGLWidget::frameSwapped, [this] { ++frames_; });
+        QObject::connect(View()->GetSurface(), &QOpenGLWindow::frameSwapped, [this] { ++frames_; });
         // Past the start: the first frames compile shaders and the director picks its camera.
         const QElapsedTimer clock = [] { QElapsedTimer c; c.start(); return c; }();
         while (clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
