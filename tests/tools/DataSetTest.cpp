@@ -159,6 +159,23 @@ TEST_F(DataSetTest, TheGrassCoversThePitchAndTheGoalFitsItsMouth) {
     EXPECT_GT(g.max.x, 950 + 52.5f * 3.0441177f);
     EXPECT_LT(g.min.z, 737 - 34 * 3.047619f);
     EXPECT_GT(g.max.z, 737 + 34 * 3.047619f);
+    // The world's ground leaves the field of play to the grass, and reaches under the grass
+    // far enough that no view past the grass's edge finds the gap.
+    const World* world = graphics->GetWorld();
+    ASSERT_NE(world, nullptr);
+    const auto groundAt = [&](float x, float z) {
+        bool hit = false;
+        world->ForAllIntersections({{x, 200, z}, {x, 100, z}}, [&](const Intersection& i) {
+            hit = hit || std::abs(i.point.y - 120.8f) < 0.01f;
+            return true;
+        });
+        return hit;
+    };
+    EXPECT_FALSE(groundAt(950, 737));
+    EXPECT_FALSE(groundAt(950 - 52 * 3.0441177f, 737 + 33.5f * 3.047619f));
+    EXPECT_TRUE(groundAt(g.max.x - 7 * 3.0441177f, 737));
+    EXPECT_TRUE(groundAt(950, g.min.z + 7 * 3.047619f));
+    EXPECT_TRUE(groundAt(g.max.x + 1, g.max.z + 1));
     // The posts stand on the goal line, 7.32 m apart inside; the net reaches back along -x.
     EXPECT_NEAR(b.max.x, 0.0f, 1e-4f);
     EXPECT_NEAR(b.max.z - b.min.z, 7.32f * 3.047619f + 0.9f, 0.01f);
