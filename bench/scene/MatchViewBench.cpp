@@ -94,10 +94,11 @@ private:
 };
 
 // The monitor's full view of a real match (stadium, players, ball, crowd, coronas, flare,
-// heads-up display) shown in its window, Qt's composition and the presentation included.
-// The program runs at its own pace and each iteration waits for the next frame shown, so the
-// time is the frame interval. Counters: wall, process CPU (every thread) and
-// user-interface thread CPU per frame, in ms.
+// heads-up display) shown in its window, the presentation included. Argument 0: the program
+// runs at its own pace and each iteration waits for the next frame shown, so the time is the
+// frame interval; 1: each iteration is a tick of the view's own, back to back, with a cycle
+// of the log in every ten, so the time is what a frame costs. Counters: wall, process CPU
+// (every thread) and user-interface thread CPU per frame, in ms.
 void BM_MatchView(benchmark::State& state) {
     Monitor monitor;
     std::string error;
@@ -105,12 +106,20 @@ void BM_MatchView(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    const bool backToBack = state.range(0) == 1;
+    CTavrinoxView* view = monitor.View();
+    CLog3DManager* store = monitor.Store();
     const long framesBefore = monitor.frames_;
     const double wall = Seconds(CLOCK_MONOTONIC), process = Seconds(CLOCK_PROCESS_CPUTIME_ID),
                  thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    long ticks = 0;
     for (auto _ : state) {
         monitor.KeepPlaying();
         const long target = monitor.frames_ + 1;
+        if (backToBack) {
+            if (++ticks % 10 == 0) store->GotoCycle(store->m_nCursor + 1);
+            view->OnTimer(CTavrinoxView::kTimerId);
+        }
         while (monitor.frames_ < target) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const double frames = static_cast<double>(monitor.frames_ - framesBefore);
@@ -120,6 +129,6 @@ void BM_MatchView(benchmark::State& state) {
     state.counters["process_cpu_ms/frame"] = (Seconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e3 / frames;
     state.counters["ui_cpu_ms/frame"] = (Seconds(CLOCK_THREAD_CPUTIME_ID) - thread) * 1e3 / frames;
 }
-BENCHMARK(BM_MatchView)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_MatchView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 }  // namespace
