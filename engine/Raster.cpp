@@ -92,7 +92,9 @@ std::unique_ptr<Raster> Raster::FromImage(const Image& image) {
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, to.width, to.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, to.rgba.data());
         from = &to;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Linear within the nearest mipmap: on the CPU renderer, blending two mipmaps as well
+    // costs about an eighth of the frame, for a difference hard to see.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
