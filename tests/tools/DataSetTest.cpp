@@ -182,6 +182,26 @@ TEST_F(DataSetTest, TheGrassCoversThePitchAndTheGoalFitsItsMouth) {
     EXPECT_LT(b.min.x, -5.0f);
 }
 
+TEST_F(DataSetTest, EveryTriangleOfTheSkyReachesAboveTheGround) {
+    // What lay wholly under the ground was only ever drawn to be hidden or drawn over.
+    CSkyModel3D sky;
+    ASSERT_NE(sky.Load("models/sky.dff"), nullptr);
+    Clump& clump = *sky.GetClump();
+    int triangles = 0, under = 0;
+    for (const auto& atomic : clump.Atomics()) {
+        const glm::mat4 ltm = atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f);
+        const auto& positions = atomic->geometry->morphTargets[0].positions;
+        for (const Triangle& t : atomic->geometry->triangles) {
+            float top = -1e9f;
+            for (const std::uint16_t v : t.v) top = std::max(top, (ltm * glm::vec4(positions[v], 1.0f)).y);
+            under += top < 120.8f;
+            ++triangles;
+        }
+    }
+    EXPECT_GT(triangles, 300);
+    EXPECT_EQ(under, 0);
+}
+
 TEST_F(DataSetTest, TheMarkerTakesEachColourWithItsMask) {
     CModel3D marker;
     ASSERT_NE(marker.Load("models/select.dff"), nullptr);
