@@ -12,8 +12,10 @@ namespace {
 
 using namespace layout;
 
-enum WorldMaterial { MatApron, MatCrowd, MatBoards, MatConcrete, MatRoof, MatLamps, MatCount };
-const char* const kTextures[MatCount] = {"apron", "crowd2", "boards", "concrete", "roof", "lamps"};
+// The ground's material comes last: the world draws its materials in order, and the stands
+// drawn before it hide what lies behind them, which is then not drawn at all.
+enum WorldMaterial { MatCrowd, MatBoards, MatConcrete, MatRoof, MatLamps, MatApron, MatCount };
+const char* const kTextures[MatCount] = {"crowd2", "boards", "concrete", "roof", "lamps", "apron"};
 
 // World units a texture covers before it repeats.
 constexpr float kApronTile = 16.0f;
