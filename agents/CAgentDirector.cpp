@@ -191,8 +191,28 @@ void CAgentDirector::StartReplay(int cycle) {
     m_bReplaying = 1;
 }
 
+void CAgentDirector::ReturnToGoal() {
+    m_pLogManager->GotoCycle(m_nGoalCycle);
+    m_pLogManager->RestartAtNormalSpeed();
+    m_nReplayStart = 0;
+    m_bReplaying = 0;
+}
+
+void CAgentDirector::ReplayChanged() {
+    m_pLogManager->m_bReplay = m_bReplaying;
+    m_dwSwitchTick = 0;
+    m_fBestScore = kNoScore;
+}
+
 int CAgentDirector::UpdateReplay() {
     if (m_pLogManager == nullptr || m_pWorld == nullptr) return 0;
+    // Replays switched off during one: it ends as a finished replay does, also while the
+    // playback stands, so that neither the sign nor the half speed stays behind.
+    if (!m_bReplayEnabled && m_bReplaying) {
+        ReturnToGoal();
+        m_nReplayCamera = -1;
+        ReplayChanged();
+    }
     if (!m_pLogManager->m_bPlaying && !m_pLogManager->m_bLive) return 0;
     const int cycle = m_pLogManager->m_nCursor;
     const int mode = CursorPlayMode(*m_pLogManager);
@@ -204,19 +224,12 @@ int CAgentDirector::UpdateReplay() {
         }
         if (mode == kGoalLeft || mode == kGoalRight) {
             if (m_bReplaying) {
-                m_pLogManager->GotoCycle(m_nGoalCycle);
-                m_pLogManager->RestartAtNormalSpeed();
-                m_nReplayStart = 0;
-                m_bReplaying = 0;
+                ReturnToGoal();
             } else if (cycle != m_nGoalCycle) {
                 StartReplay(cycle);
             }
         }
-        if (m_bReplaying != wasReplaying) {
-            m_pLogManager->m_bReplay = m_bReplaying;
-            m_dwSwitchTick = 0;
-            m_fBestScore = kNoScore;
-        }
+        if (m_bReplaying != wasReplaying) ReplayChanged();
     }
     if (m_nStatsMode == 3) {
         const std::uint32_t now = platform::GetTickCount();

@@ -56,4 +56,8 @@ private:
     void RelayToPlayersAndBall(int type, MsgParam p1, MsgParam p2);
     void UpdateViewTriangle(CAgentCameraman& camera);
     void StartReplay(int cycle);
+    // Ends the replay on the goal cycle at normal speed.
+    void ReturnToGoal();
+    // Tells the store and restarts the automatic choice after a replay began or ended.
+    void ReplayChanged();
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "agents/AgentModel.h"
 #include "agents/CMAS_Message.h"
@@ -98,9 +99,11 @@ void CAgentPlayer::SetNewPosition(const CPoint3D& position, float direction, int
     m_Motion.AddSample(position);
     SetPosition(m_Motion.m_Previous);
     SetAngle(direction);
+    m_bNewCycle = true;
 }
 
 void CAgentPlayer::Update() {
+    const bool newCycle = std::exchange(m_bNewCycle, false);
     if (m_pViewTriangle) {
         SetActive(1);
         const std::uint32_t now = platform::GetTickCount();
@@ -116,7 +119,8 @@ void CAgentPlayer::Update() {
     if (!m_pBall) m_pBall = m_pWorld->FindAgent(AGENT_BALL);
     CPoint3D out(0.0f, 0.0f, 0.0f);
     if (m_Motion.Interpolate(m_pWorld->GetFrameRate(), out) == 1) SetPosition(out);
-    if (m_nState & kStateKick) m_pWorld->PostMsgSnd(this, MSG_SND_PLAY, "Kick04.wav", 0);
+    // A kick sounds once: its cycle's bits stay while the match is paused on it.
+    if (newCycle && (m_nState & kStateKick)) m_pWorld->PostMsgSnd(this, MSG_SND_PLAY, "Kick04.wav", 0);
     ChooseAnimation();
 }
 

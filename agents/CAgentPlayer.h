@@ -45,4 +45,7 @@ public:
     CMotionInterpolator m_Motion;
     CTriangle2D* m_pViewTriangle = nullptr;
     std::uint32_t m_nTriangleTick = 0;
+
+private:
+    bool m_bNewCycle = false;  // a cycle came since the last update: its kick may sound
 };

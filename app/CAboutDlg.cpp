@@ -8,6 +8,7 @@
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_labelVersion(new QLabel(QString::fromStdString(VersionText()))) {
     setWindowTitle("About Tavrinox");
     auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_labelVersion, 0, 0);
     layout->addWidget(new QLabel("A 3D broadcast of RoboCup 2D soccer matches"), 1, 0);
     layout->addWidget(new QLabel("From log files or live from a soccer server"), 2, 0);

@@ -10,6 +10,7 @@
 #include <QUdpSocket>
 #include <QVariant>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/CShowInfoSink.h"
@@ -19,8 +20,17 @@ namespace {
 
 static_assert(CAgentSocket::kSockDgram == SOCK_DGRAM);
 
-// Enough for a whole busy frame of show and message datagrams.
-constexpr int kReceiveBufferBytes = 1 << 20;
+// Said once for the process: a receive buffer below the wish can lose datagrams while a
+// frame is long.
+void AdviseOnReceiveBuffer(int granted) {
+    static bool told = false;
+    if (told || granted >= CAgentSocket::kReceiveBufferWish) return;
+    told = true;
+    std::fprintf(stderr,
+                 "Tavrinox: the system grants the server link a receive buffer of %d bytes, less than the %d bytes "
+                 "that hold 2 s of a fast server; to raise its limit: sysctl -w net.core.rmem_max=%d\n",
+                 granted, CAgentSocket::kReceiveBufferWish, CAgentSocket::kReceiveBufferWish);
+}
 
 std::vector<std::uint32_t> ResolveWithSystem(const std::string& host) {
     addrinfo hints{};
@@ -136,6 +146,7 @@ bool CAgentSocket::BindAndSetServer(int port, const std::string& host) {
         m_ServerAddr.sin_addr.s_addr = addresses.front();
     }
     m_ServerAddr.sin_port = htons(static_cast<std::uint16_t>(port));
+    m_bAnswered = false;
     return bound;
 }
 
@@ -149,14 +160,24 @@ bool CAgentSocket::AdoptBoundSocket(long events) {
         return false;
     }
     m_hSocket = -1;
-    udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferBytes));
+    udp->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferWish));
     if (events & kFdRead) QObject::connect(udp.get(), &QUdpSocket::readyRead, udp.get(), [this] { OnReceive(0); });
     if (events & kFdClose) QObject::connect(udp.get(), &QUdpSocket::disconnected, udp.get(), [this] { OnClose(0); });
     m_pUdp = std::move(udp);
+    AdviseOnReceiveBuffer(ReceiveBufferBytes());
     return true;
 }
 
 int CAgentSocket::LocalPort() const { return m_pUdp ? m_pUdp->localPort() : 0; }
+
+int CAgentSocket::ReceiveBufferBytes() const {
+    if (!m_pUdp) return 0;
+    int reported = 0;
+    socklen_t size = sizeof reported;
+    if (::getsockopt(static_cast<int>(m_pUdp->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &reported, &size) != 0) return 0;
+    // The system doubles what it grants, to keep its own book-keeping.
+    return reported / 2;
+}
 
 void CAgentSocket::SendString(const std::string& text) { SendToServer(text.data(), static_cast<int>(text.size())); }
 
@@ -198,36 +219,55 @@ int CAgentSocket::ReadPending(void* buffer, int length, QHostAddress* from, std:
     return static_cast<int>(received);
 }
 
-int CAgentSocket::ReceiveFrom(void* buffer, int length, std::string& senderAddr, int& senderPort) {
+int CAgentSocket::ReceiveFrom(void* buffer, int length, sockaddr_in& sender) {
     QHostAddress from;
     std::uint16_t fromPort = 0;
     const int received = ReadPending(buffer, length, &from, &fromPort);
     if (received < 0) return received;
-    m_ServerAddr = {};
-    m_ServerAddr.sin_family = AF_INET;
-    m_ServerAddr.sin_addr.s_addr = htonl(from.toIPv4Address());
-    m_ServerAddr.sin_port = htons(fromPort);
-    char dotted[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &m_ServerAddr.sin_addr, dotted, sizeof dotted);
-    senderAddr = dotted;
-    senderPort = fromPort;
+    sender = {};
+    sender.sin_family = AF_INET;
+    sender.sin_addr.s_addr = htonl(from.toIPv4Address());
+    sender.sin_port = htons(fromPort);
     return received;
 }
 
 int CAgentSocket::Receive(void* buffer, int length) { return ReadPending(buffer, length, nullptr, nullptr); }
 
-void CAgentSocket::OnReceive(int) { ReadDatagram(); }
+bool CAgentSocket::HasPending() const { return m_pUdp && m_pUdp->hasPendingDatagrams(); }
+
+void CAgentSocket::OnReceive(int) {
+    for (int reads = 0; reads < kMaxReadsPerNotification && HasPending(); ++reads) ReadDatagram();
+}
 
 void CAgentSocket::OnClose(int) {}
 
+bool CAgentSocket::FromServer(const sockaddr_in& sender) {
+    if (sender.sin_addr.s_addr != m_ServerAddr.sin_addr.s_addr) return false;
+    if (m_bAnswered) return sender.sin_port == m_ServerAddr.sin_port;
+    m_ServerAddr = sender;
+    m_bAnswered = true;
+    return true;
+}
+
 void CAgentSocket::ReadDatagram() {
-    const int received = ReceiveFrom(m_Buffer, kBufferSize, m_strSenderAddr, m_nSenderPort);
-    if (received < 2) return;
+    sockaddr_in sender{};
+    const int received = ReceiveFrom(m_Buffer, kBufferSize, sender);
+    if (received <= 0 || !FromServer(sender)) return;
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &sender.sin_addr, dotted, sizeof dotted);
+    m_strSenderAddr = dotted;
+    m_nSenderPort = ntohs(sender.sin_port);
+    DispatchDatagram(m_pDocument, m_Buffer, received);
+}
+
+void CAgentSocket::DispatchDatagram(CShowInfoSink* document, char* datagram, int length) {
+    if (length < 2) return;
     std::uint16_t word;
-    std::memcpy(&word, m_Buffer, sizeof word);
+    std::memcpy(&word, datagram, sizeof word);
     const auto mode = static_cast<std::int16_t>(ntohs(word));
-    std::memcpy(m_Buffer, &mode, sizeof mode);
-    // A show datagram too short for its record would hand on bytes of earlier datagrams.
-    if (mode != kModeShow || received < kShowDatagramSize) return;
-    m_pDocument->OnShowInfo(reinterpret_cast<ShowInfo2*>(m_Buffer + kHeaderSize));
+    std::memcpy(datagram, &mode, sizeof mode);
+    // The server's show datagrams are all of one size; any other would hand on bytes of
+    // earlier datagrams or be no show of the server's at all.
+    if (mode != kModeShow || length != kBufferSize) return;
+    document->OnShowInfo(reinterpret_cast<ShowInfo2*>(datagram + kHeaderSize));
 }

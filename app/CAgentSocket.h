@@ -16,7 +16,11 @@ class CShowInfoSink;
 // The monitor's UDP link to a running soccer server, as a client of monitor protocol
 // version 2. It sends the protocol's text commands and hands every show record it receives
 // to its document. Notifications arrive through the Qt event loop of the user-interface
-// thread, one datagram read per notification.
+// thread; each one reads every pending datagram, so a long frame costs no datagrams.
+//
+// Only the server is heard: the first answer must come from the host the first command went
+// to, and from then on only datagrams from that answer's address and port are taken (the
+// server answers from a port of its own). Anything else is dropped without a word.
 //
 // Failed calls leave a socket error code behind (GetLastError), numbered as Windows Sockets
 // numbers them: kWsaeInval for a host that does not resolve, kWsaeWouldBlock when nothing is
@@ -27,6 +31,11 @@ public:
     static constexpr int kHeaderSize = 4;  // mode word and two pad bytes
     static constexpr int kShowDatagramSize = kHeaderSize + static_cast<int>(sizeof(ShowInfo2));
     static constexpr int kSocketError = -1;
+    // Two seconds of a server sending 1,000 datagrams a second.
+    static constexpr int kReceiveBufferWish = 2 * 1000 * kBufferSize;
+    // Reads per notification at most, so that a flood cannot hold the user-interface thread;
+    // what is left is read on the next notification.
+    static constexpr int kMaxReadsPerNotification = 2 * 1000;
 
     static constexpr int kSockDgram = 2;
     static constexpr long kFdRead = 0x01;
@@ -62,20 +71,27 @@ public:
     int GetLastError() const { return m_nLastError; }
     // The local port the socket is bound to; 0 without a socket.
     int LocalPort() const;
+    // The receive buffer the system granted, in the bytes a program asks for; 0 without a socket.
+    int ReceiveBufferBytes() const;
 
+    // Reads every pending datagram, each through ReadDatagram.
     void OnReceive(int errorCode);
     void OnClose(int errorCode);
+    // Reads one datagram and, when the server sent it, hands a show record to the document.
     void ReadDatagram();
+    // The steps of one datagram the server sent, without a socket: converts its mode word in
+    // place and hands a show record to the document. datagram holds length bytes and is
+    // aligned as a ShowInfo2 record, as the receive buffer is.
+    static void DispatchDatagram(CShowInfoSink* document, char* datagram, int length);
 
     bool CreateSocket(int port, int socketType, long events, const std::string& host);
     bool BindAndSetServer(int port, const std::string& host);
-    // Reads one datagram with its sender, who becomes the server address. The datagram's
-    // length, or kSocketError with nothing changed.
-    int ReceiveFrom(void* buffer, int length, std::string& senderAddr, int& senderPort);
+    // Reads one datagram with its sender's address: its length, or kSocketError.
+    int ReceiveFrom(void* buffer, int length, sockaddr_in& sender);
     int SendToServer(const void* buffer, int length);
 
     sockaddr_in m_ServerAddr{};
-    int m_nSenderPort = 0;
+    int m_nSenderPort = 0;  // sender of the last datagram taken
     std::string m_strSenderAddr;
     CShowInfoSink* m_pDocument;
     alignas(ShowInfo2) char m_Buffer[kBufferSize];
@@ -83,9 +99,13 @@ public:
 private:
     void SetLastErrorFromErrno();
     bool AdoptBoundSocket(long events);
+    // Whether a datagram from sender is the server's; the first answer fixes the server's port.
+    bool FromServer(const sockaddr_in& sender);
+    bool HasPending() const;
     int ReadPending(void* buffer, int length, QHostAddress* from, std::uint16_t* fromPort);
 
     int m_hSocket = -1;  // descriptor until it is bound and handed to m_pUdp
     std::unique_ptr<QUdpSocket> m_pUdp;
     int m_nLastError = 0;
+    bool m_bAnswered = false;  // the server's first answer has come from m_ServerAddr
 };

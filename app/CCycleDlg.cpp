@@ -1,38 +1,54 @@
 #include "app/CCycleDlg.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/CDataExchange.h"
 #include "app/CTavrinoxDoc.h"
 #include "setup/DialogUnits.h"
 
+// The trackbar spans the dialog; below it the range's ends sit under its ends, with the
+// cycle's edit and OK between them. Widths are dialog units of the dialog's font.
 CCycleDlg::CCycleDlg(QWidget* parent) : CDataDialog(parent) {
     setWindowTitle("Cycle Selection");
-    setFixedSize(DialogRect(0, 0, 348, 42).size());
 
-    m_Slider = new QSlider(Qt::Horizontal, this);
+    m_Slider = new QSlider(Qt::Horizontal);
     m_Slider->setTickPosition(QSlider::NoTicks);
-    m_Slider->setGeometry(DialogRect(7, 4, 334, 15));
-    auto* ok = new QPushButton("OK", this);
-    ok->setDefault(true);
-    ok->setGeometry(DialogRect(193, 26, 26, 13));
-    auto* cycleLabel = new QLabel("Cycle :", this);
-    cycleLabel->setGeometry(DialogRect(121, 27, 22, 8).adjusted(0, -2, 0, 2));
-    m_editCycle = new QLineEdit(this);
+    m_Slider->setMinimumWidth(DialogUnitsX(*this, 334));
+    m_labelFrom = new QLabel("1");
+    m_labelTo = new QLabel("6000");
+    m_labelTo->setAlignment(Qt::AlignRight);
+    m_editCycle = new QLineEdit;
     m_editCycle->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_editCycle));
     m_editCycle->setAlignment(Qt::AlignRight);
-    m_editCycle->setGeometry(DialogRect(148, 25, 35, 13));
-    m_labelFrom = new QLabel("1", this);
-    m_labelFrom->setGeometry(DialogRect(13, 21, 8, 8).adjusted(0, -2, 12, 2));
-    m_labelTo = new QLabel("6000", this);
-    m_labelTo->setGeometry(DialogRect(317, 21, 17, 8).adjusted(-8, -2, 0, 2));
-    m_labelTo->setAlignment(Qt::AlignRight);
+    m_editCycle->setFixedWidth(DialogUnitsX(*this, 35));
+    auto* ok = new QPushButton("OK");
+    ok->setDefault(true);
+
+    auto* cycle = new QHBoxLayout;
+    cycle->addWidget(new QLabel("Cycle :"));
+    cycle->addWidget(m_editCycle);
+    cycle->addSpacing(DialogUnitsX(*this, 10));
+    cycle->addWidget(ok);
+    auto* row = new QGridLayout;
+    row->addWidget(m_labelFrom, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    row->addLayout(cycle, 0, 1);
+    row->addWidget(m_labelTo, 0, 2, Qt::AlignRight | Qt::AlignTop);
+    row->setColumnStretch(0, 1);
+    row->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_Slider);
+    layout->addLayout(row);
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     // Dragging the thumb is the thumb-track code; every other move of the thumb is not.

@@ -29,6 +29,12 @@ void CRecentFileList::Add(const std::string& path) {
     Save();
 }
 
+void CRecentFileList::Remove(std::size_t index) {
+    if (index >= m_Files.size()) return;
+    m_Files.erase(m_Files.begin() + static_cast<std::ptrdiff_t>(index));
+    Save();
+}
+
 void CRecentFileList::Save() const {
     for (int i = 0; i < kSize; ++i) {
         const std::string path = i < static_cast<int>(m_Files.size()) ? m_Files[static_cast<std::size_t>(i)] : "";

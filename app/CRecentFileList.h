@@ -13,6 +13,8 @@ public:
     void Load();
     // Puts the path first (once) and saves the list.
     void Add(const std::string& path);
+    // Takes the entry out of the list and saves it; an index past the list does nothing.
+    void Remove(std::size_t index);
     const std::vector<std::string>& GetFiles() const { return m_Files; }
 
 private:

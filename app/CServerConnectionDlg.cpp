@@ -1,8 +1,11 @@
 #include "app/CServerConnectionDlg.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "app/CDataExchange.h"
 #include "setup/DialogUnits.h"
@@ -15,42 +18,56 @@ const char kHelpText[] =
     "\n"
     "Channel: should be correct ! Change only, if you changed  the channel of the server.";
 
-QLabel* MakeLabel(QWidget* parent, const char* text, const QRect& rect) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(rect.adjusted(0, -2, 0, 2));
-    return label;
-}
-
 }  // namespace
 
+// The layouts size every control to its text in the dialog's font; the edits and the help
+// text keep the widths of the dialog's design, in dialog units of that font.
 CServerConnectionDlg::CServerConnectionDlg(QWidget* parent) : CDataDialog(parent) {
     setWindowTitle("Server Connection setup");
-    setFixedSize(DialogRect(0, 0, 234, 137).size());
 
-    MakeLabel(this, "Server :", DialogRect(15, 20, 26, 8));
-    MakeLabel(this, "Channel :", DialogRect(15, 38, 31, 8));
-    MakeLabel(this, "Timeout :", DialogRect(16, 58, 30, 8));
-    m_editServer = new QLineEdit(this);
-    m_editServer->setGeometry(DialogRect(53, 18, 98, 14));
+    m_editServer = new QLineEdit;
     m_editServer->setMaxLength(kMaxServerChars);
-    m_editChannel = new QLineEdit(this);
-    m_editChannel->setGeometry(DialogRect(53, 36, 40, 14));
-    m_editTimeout = new QLineEdit(this);
-    m_editTimeout->setGeometry(DialogRect(53, 55, 40, 14));
-    MakeLabel(this, "sec", DialogRect(98, 59, 12, 8));
+    m_editServer->setMinimumWidth(DialogUnitsX(*this, 98));
+    m_editChannel = new QLineEdit;
+    m_editChannel->setFixedWidth(DialogUnitsX(*this, 40));
+    m_editTimeout = new QLineEdit;
+    m_editTimeout->setFixedWidth(DialogUnitsX(*this, 40));
 
-    auto* ok = new QPushButton("OK", this);
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel("Server :"), 0, 0);
+    fields->addWidget(m_editServer, 0, 1, 1, 2);
+    fields->addWidget(new QLabel("Channel :"), 1, 0);
+    fields->addWidget(m_editChannel, 1, 1);
+    fields->addWidget(new QLabel("Timeout :"), 2, 0);
+    fields->addWidget(m_editTimeout, 2, 1);
+    fields->addWidget(new QLabel("sec"), 2, 2);
+
+    auto* ok = new QPushButton("OK");
     ok->setDefault(true);
-    ok->setGeometry(DialogRect(177, 15, 50, 14));
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setGeometry(DialogRect(177, 33, 50, 14));
+    auto* cancel = new QPushButton("Cancel");
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
 
-    auto* help = new QLabel(kHelpText, this);
+    auto* top = new QHBoxLayout;
+    top->addLayout(fields);
+    top->addSpacing(DialogUnitsX(*this, 26));
+    top->addLayout(buttons);
+
+    auto* help = new QLabel(kHelpText);
     help->setWordWrap(true);
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    help->setGeometry(DialogRect(16, 82, 193, 42));
+    help->setMinimumWidth(DialogUnitsX(*this, 193));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(top);
+    layout->addSpacing(fontMetrics().height());
+    layout->addWidget(help);
+
     setTabOrder(m_editServer, m_editChannel);
     setTabOrder(m_editChannel, m_editTimeout);
 }

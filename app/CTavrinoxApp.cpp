@@ -1,14 +1,27 @@
 #include "app/CTavrinoxApp.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLayout>
+#include <QPrinter>
+#include <QTimer>
 
 #include "app/CAboutDlg.h"
+#include "app/CCommandLineInfo.h"
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxDoc.h"
+#include "app/CTavrinoxView.h"
 #include "app/QtUiTimerBackend.h"
+#include "matchdata/CLog3DManager.h"
+#include "platform/MessageBox.h"
 #include "platform/UiTimer.h"
+#include "setup/QtScreen.h"
 
 namespace {
+
+// How long a print command waits for the first frame's camera to be placed.
+constexpr int kFirstFrameWaitMs = 5000;
 
 // Every dialog and message box of the program: white text on blue.
 constexpr const char* kDialogStyle = "QDialog, QMessageBox { background-color: #549BD2; color: #FFFFFF; }"
@@ -19,6 +32,7 @@ constexpr const char* kDialogStyle = "QDialog, QMessageBox { background-color: #
 CTavrinoxApp::CTavrinoxApp() = default;
 
 CTavrinoxApp::~CTavrinoxApp() {
+    m_pPrinter.reset();
     m_pMainFrame.reset();
     platform::SetMainWindowQuery(nullptr);
     m_pDocument.reset();
@@ -28,6 +42,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setOrganizationName("Local AppWizard-Generated Applications");
     QCoreApplication::setApplicationName("Tavrinox");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
+    InstallQtScreen();
     m_pTimers = std::make_unique<QtUiTimerBackend>();
     m_RecentFiles.Load();
 
@@ -37,8 +52,19 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     CMainFrame* frame = m_pMainFrame.get();
     m_pDocument->SetTitleListener([frame](const std::string& title) { frame->OnTitleChanged(title); });
 
-    const bool processed = arguments.empty() ? m_pDocument->OnNewDocument() : OpenDocumentFile(arguments.front());
-    if (!processed) return false;
+    const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+    if (!info.m_strError.empty()) {
+        platform::MessageBox(info.m_strError, "Tavrinox", platform::MbOk | platform::MbIconWarning);
+        return false;
+    }
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
+        if (!m_pDocument->OnNewDocument()) return false;
+    } else if (!OpenDocumentFile(info.m_strFileName)) {
+        return false;
+    } else if (info.m_nShellCommand != CCommandLineInfo::FileOpen) {
+        if (PrintFirstFrame(info)) m_nExitCode = 0;
+        return false;
+    }
 
     m_pMainFrame->show();
     m_pMainFrame->activateWindow();
@@ -54,4 +80,44 @@ bool CTavrinoxApp::OpenDocumentFile(const std::string& path) {
     if (!m_pDocument->OnOpenDocument(path)) return false;
     m_RecentFiles.Add(path);
     return true;
+}
+
+bool CTavrinoxApp::OnOpenRecentFile(std::size_t index) {
+    if (index >= m_RecentFiles.GetFiles().size()) return false;
+    const std::string path = m_RecentFiles.GetFiles()[index];
+    if (OpenDocumentFile(path)) return true;
+    m_RecentFiles.Remove(index);
+    return false;
+}
+
+QPrinter& CTavrinoxApp::GetPrinter() {
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+    return *m_pPrinter;
+}
+
+bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
+    QPrinter& printer = GetPrinter();
+    if (!info.m_strPdfFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(info.m_strPdfFile));
+    } else if (!info.m_strPrinterName.empty()) {
+        printer.setPrinterName(QString::fromStdString(info.m_strPrinterName));
+    }
+    // The first paint builds the view and starts its main loop; the frame is printed once the
+    // agents hold the first cycle and the director's camera set-up has reached the cameramen.
+    m_pMainFrame->layout()->activate();  // the hidden frame still gives the view its size
+    CTavrinoxView* view = m_pMainFrame->GetView();
+    view->grabFramebuffer();
+    const CLog3DManager* store = m_pDocument->GetLogManager();
+    const auto ready = [&] { return view->m_nLastCycle == store->m_nCursor && view->m_World.GetQueuedCount() == 0; };
+    const QDeadlineTimer deadline(kFirstFrameWaitMs);
+    QEventLoop wait;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &wait, [&] {
+        if (ready() || deadline.hasExpired()) wait.quit();
+    });
+    check.start(10);
+    if (!ready()) wait.exec();
+    view->UpdateFromLog();
+    return view->OnPrint(printer);
 }

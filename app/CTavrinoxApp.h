@@ -5,8 +5,10 @@
 
 #include "app/CRecentFileList.h"
 
+struct CCommandLineInfo;
 class CMainFrame;
 class CTavrinoxDoc;
+class QPrinter;
 class QtUiTimerBackend;
 
 // The monitor application: installs the platform services the program relies on, creates
@@ -19,18 +21,30 @@ public:
     CTavrinoxApp(const CTavrinoxApp&) = delete;
     CTavrinoxApp& operator=(const CTavrinoxApp&) = delete;
 
-    // arguments are the command line without the program name; false ends the program.
+    // arguments are the command line without the program name; false ends the program, as
+    // does a print command once it has printed.
     bool InitInstance(const std::vector<std::string>& arguments);
+    // The program's exit code when InitInstance ended it: 0 after a print command printed.
+    int ExitInstance() const { return m_nExitCode; }
     void OnAppAbout();
     // Opens a log into the document; a log that opened goes first in the recent-file list.
     bool OpenDocumentFile(const std::string& path);
+    // Opens the recent-file list's entry; an entry that fails to open leaves the list.
+    bool OnOpenRecentFile(std::size_t index);
     const CRecentFileList& GetRecentFiles() const { return m_RecentFiles; }
+    // The printer and its settings, kept from one print to the next.
+    QPrinter& GetPrinter();
 
     CTavrinoxDoc* GetDocument() const { return m_pDocument.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
 private:
+    // A print command: the log's first frame, from the hidden frame, on the printer named.
+    bool PrintFirstFrame(const CCommandLineInfo& info);
+
     CRecentFileList m_RecentFiles;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    int m_nExitCode = 1;
     std::unique_ptr<QtUiTimerBackend> m_pTimers;
     std::unique_ptr<CTavrinoxDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;

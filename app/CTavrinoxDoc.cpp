@@ -1,5 +1,6 @@
 #include "app/CTavrinoxDoc.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -214,19 +215,34 @@ void CTavrinoxDoc::OnShowInfo(ShowInfo2* record) {
     m_nLastTime = time;
 }
 
+// A server sends shows before the teams connect, with empty names: a name is taken when it
+// first shows, or when a team comes back under another one.
+void CTavrinoxDoc::TakeNewTeamNames(const ShowInfo2& record, bool always) {
+    CLog3DManager& store = *m_pLogManager;
+    for (int side = 0; side < 2; ++side) {
+        const char* name = record.teams[side].name;
+        if (!always) {
+            const CTeamInfo* stored = store.GetTeamInfo(side, 0);
+            if (name[0] == '\0' || (stored && std::strncmp(name, stored->m_szName, kTeamNameLength) == 0)) continue;
+        }
+        store.SetTeamName(side, TeamNameOf(record.teams[side]));
+    }
+}
+
 int CTavrinoxDoc::AddLogInfoFromServer(ShowInfo2* record) {
     if (!m_pLogManager || !record) return 0;
     CLog3DManager& store = *m_pLogManager;
     const int timeIndex = CycleIndexOfTime(platform::NetToHost16(record->time));
     const bool validTime = timeIndex >= 0;
     const int index = validTime ? timeIndex : 0;
-    if (index == m_nLastIndex) return 1;
+    if (index == m_nLastIndex) {
+        // The time stands still before kick-off while the teams connect.
+        TakeNewTeamNames(*record, false);
+        return 1;
+    }
     m_nLastIndex = index;
     store.EnsureCycle(index, 0);
-    if (store.m_nCount == 0 || !validTime) {
-        store.SetLeftTeamName(TeamNameOf(record->teams[0]));
-        store.SetRightTeamName(TeamNameOf(record->teams[1]));
-    }
+    TakeNewTeamNames(*record, store.m_nCount == 0 || !validTime);
     if (CCycleInfo* info = store.GetCycleInfo(index)) info->m_nPlayMode = static_cast<std::int8_t>(record->playMode);
     for (int side = 0; side < 2; ++side) {
         if (CTeamInfo* team = store.GetTeamInfo(side, index)) {

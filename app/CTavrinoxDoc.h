@@ -127,6 +127,9 @@ private:
     // Resets the statistics and sends the director one message (start or stop).
     void PostToAgents(int directorMessage);
     void EndConnection();
+    // Sets the team names from the show: always, or only a name that is not empty and
+    // differs from the stored one.
+    void TakeNewTeamNames(const ShowInfo2& record, bool always);
 
     bool m_bModified = false;
     std::string m_strTitle;

@@ -1,4 +1,5 @@
 // The document's menu commands and their update rules.
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -112,7 +113,8 @@ void CTavrinoxDoc::OnGotoCycle() {
     CCycleDlg dialog;
     dialog.m_pDocument = this;
     dialog.m_nMin = 0;
-    dialog.m_nMax = m_pLogManager->m_nCount;
+    // Cycles are named by their index in the store, as the heads-up display shows them.
+    dialog.m_nMax = std::max(m_pLogManager->m_nCount - 1, 0);
     dialog.m_nCycle = m_pLogManager->m_nCursor;
     dialog.m_strFrom = std::to_string(dialog.m_nMin);
     dialog.m_strTo = std::to_string(dialog.m_nMax);

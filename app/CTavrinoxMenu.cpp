@@ -6,11 +6,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 
 #include "agents/CMAS_Message.h"
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxApp.h"
 #include "app/CTavrinoxDoc.h"
+#include "app/CTavrinoxView.h"
 #include "scene/CStadiumScene.h"
 
 namespace {
@@ -80,23 +82,25 @@ CTavrinoxMenu::CTavrinoxMenu(CMainFrame* frame, CTavrinoxDoc* document, CTavrino
     Build();
 }
 
-void CTavrinoxMenu::On(int id, Handler handler, UpdateRule rule) {
+void CTavrinoxMenu::On(int id, Handler handler, UpdateRule rule, bool ticks) {
     Command& command = m_Commands[id];
     command.handler = std::move(handler);
     command.rule = std::move(rule);
+    command.ticks = ticks;
 }
 
 void CTavrinoxMenu::Toggle(int id, int option, Handler handler) {
     CTavrinoxDoc* doc = m_pDocument;
     if (!handler) handler = [doc, option] { doc->ToggleRenderOption(option); };
-    On(id, std::move(handler), [doc, option](CCmdUI& ui) { doc->IsRenderOptionSet(ui, option); });
+    On(id, std::move(handler), [doc, option](CCmdUI& ui) { doc->IsRenderOptionSet(ui, option); }, true);
 }
 
 QAction* CTavrinoxMenu::Item(QMenu* menu, int id, const char* text) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
-    action->setCheckable(true);
+    Command& command = m_Commands[id];
+    action->setCheckable(command.ticks);
     action->setData(id);
-    m_Commands[id].items.push_back(action);
+    command.items.push_back(action);
     QObject::connect(action, &QAction::triggered, action, [this, id, action] {
         Execute(id);
         // The tick is the rule's, not the click's.
@@ -131,10 +135,17 @@ void CTavrinoxMenu::Build() {
         const std::size_t index = static_cast<std::size_t>(id - ID_FILE_MRU_FILE1);
         On(id, [doc, app, index] {
             if (!app || index >= app->GetRecentFiles().GetFiles().size() || !doc->SaveModified()) return;
-            const std::string path = app->GetRecentFiles().GetFiles()[index];
-            app->OpenDocumentFile(path);
+            app->OnOpenRecentFile(index);
         }, [app, index](CCmdUI& ui) { ui.Enable(app && index < app->GetRecentFiles().GetFiles().size()); });
     }
+    On(ID_FILE_PRINT, [frame, app] {
+        if (app) {
+            frame->GetView()->OnFilePrint(app->GetPrinter());
+        } else {
+            QPrinter printer;
+            frame->GetView()->OnFilePrint(printer);
+        }
+    });
     On(ID_APP_EXIT, [frame] { frame->close(); });
     On(ID_APP_ABOUT, [app] { app->OnAppAbout(); });
     On(ID_CONNECT, [doc] { doc->OnConnectServer(); }, [doc](CCmdUI& ui) { doc->OnUpdateConnect(ui); });
@@ -143,8 +154,8 @@ void CTavrinoxMenu::Build() {
 
     const UpdateRule running = [doc](CCmdUI& ui) { doc->OnUpdateRunning(ui); };
     const UpdateRule idle = [doc](CCmdUI& ui) { doc->OnUpdateIdle(ui); };
-    On(ID_START_PLAYER, [doc] { doc->OnStartPlayer(); }, [doc](CCmdUI& ui) { doc->OnUpdateStartPlayer(ui); });
-    On(ID_PLAY_BACKWARD, [doc] { doc->OnPlayBackward(); }, [doc](CCmdUI& ui) { doc->OnUpdatePlayBackward(ui); });
+    On(ID_START_PLAYER, [doc] { doc->OnStartPlayer(); }, [doc](CCmdUI& ui) { doc->OnUpdateStartPlayer(ui); }, true);
+    On(ID_PLAY_BACKWARD, [doc] { doc->OnPlayBackward(); }, [doc](CCmdUI& ui) { doc->OnUpdatePlayBackward(ui); }, true);
     On(ID_STOP_PLAYER, [doc] { doc->OnStopPlayer(); }, running);
     On(ID_ACCELERATE, [doc] { doc->OnAcceleratePlayer(); }, running);
     On(ID_DECELERATE, [doc] { doc->OnDeceleratePlayer(); }, running);

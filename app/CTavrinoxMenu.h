@@ -37,6 +37,7 @@ private:
     struct Command {
         Handler handler;
         UpdateRule rule;
+        bool ticks = false;  // the rule may set a tick, so the items are checkable
         std::vector<QAction*> items;
     };
     void Build();
@@ -44,7 +45,8 @@ private:
     void UpdateRecentFiles();
     QAction* Item(QMenu* menu, int id, const char* text);
     void Accelerate(const char* keys, int id);
-    void On(int id, Handler handler, UpdateRule rule = {});
+    // Commands are registered before the items that show them.
+    void On(int id, Handler handler, UpdateRule rule = {}, bool ticks = false);
     // A render-option toggle whose item shows the option's tick.
     void Toggle(int id, int option, Handler handler = {});
 

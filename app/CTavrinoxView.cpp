@@ -100,7 +100,6 @@ CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container);
-    setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(container);
     SetView(this);
@@ -134,7 +133,14 @@ int CTavrinoxView::ReleaseScene() {
 }
 
 QOpenGLWindow* CTavrinoxView::GetSurface() const { return m_pSurface; }
-QImage CTavrinoxView::grabFramebuffer() { return m_pSurface->grabFramebuffer(); }
+QImage CTavrinoxView::grabFramebuffer() {
+    // The frame is drawn again into the back buffer and read from there before any swap, so
+    // the picture is the one the view draws now, not whatever a swap left behind.
+    if (!m_pSurface->isValid()) return {};
+    m_pSurface->makeCurrent();
+    paintGL();
+    return m_pSurface->grabFramebuffer();
+}
 
 unsigned CTavrinoxView::Framebuffer() const { return m_pSurface->defaultFramebufferObject(); }
 int CTavrinoxView::Width() const { return static_cast<int>(m_pSurface->width() * m_pSurface->devicePixelRatio()); }
@@ -248,6 +254,9 @@ void CTavrinoxView::OnDraw() {
 
 void CTavrinoxView::OnTimer(unsigned) {
     if (!m_bBuilt) return;
+    // The agents' updates make engine calls (the crowd's texture swap), and another context
+    // may be current, such as the one Qt composes the main frame in.
+    m_pSurface->makeCurrent();
     {
         std::lock_guard lock(m_World.GetLock());
         m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
@@ -256,14 +265,18 @@ void CTavrinoxView::OnTimer(unsigned) {
 }
 
 void CTavrinoxView::UpdateFromLog() {
+    CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
+    const bool hookUp = store && !m_pDirector->m_pLogManager;
+    // Made before the lock is taken: a box telling of a missing sound device waits for the
+    // user, and message delivery goes on meanwhile.
+    CSound3D* sound = hookUp ? m_pDocument->GetSound() : nullptr;
     {
         std::lock_guard lock(m_World.GetLock());
         m_World.UpdateAgents();
         m_Scene.SetCameraFromAgent(m_pDirector->GetCurrentCamera());
 
-        CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
-        if (store && !m_pDirector->m_pLogManager) {
-            m_World.SetSound(m_pDocument->GetSound());
+        if (hookUp) {
+            m_World.SetSound(sound);
             m_Scene.m_pLogManager = store;
             m_pDirector->m_pLogManager = store;
             m_pRefree->m_pLogManager = store;

@@ -19,6 +19,7 @@ class CTavrinoxDoc;
 class QImage;
 class QKeyEvent;
 class QOpenGLWindow;
+class QPrinter;
 
 // The monitor's view: owns the agent world, the stadium scene and every agent, and runs the
 // main loop, a 10 ms timer that updates the agents, copies the store's current cycle into
@@ -52,12 +53,18 @@ public:
     // A camera key by its virtual-key code.
     void OnKeyDown(unsigned key);
 
+    // Printing: a page shows the frame the view draws now, as large as the page allows.
+    // The print dialog for the printer, then the page when the user accepts.
+    void OnFilePrint(QPrinter& printer);
+    // The page on the printer as it is set up; false after a message when printing cannot start.
+    bool OnPrint(QPrinter& printer);
+
     CTavrinoxDoc* GetDocument() const { return m_pDocument; }
     // Whether the agents have been built in the widget's context.
     bool IsBuilt() const { return m_bBuilt; }
     // The window the view draws into; it shows a frame after each paint.
     QOpenGLWindow* GetSurface() const;
-    // The frame last shown.
+    // The frame the view draws now; a null image before its window has been shown.
     QImage grabFramebuffer();
 
     // engine::Host

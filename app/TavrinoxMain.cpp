@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     InstallQtMessageBox();
     CTavrinoxApp app;
-    if (!app.InitInstance(arguments)) return 1;
+    if (!app.InitInstance(arguments)) return app.ExitInstance();
     return QApplication::exec();
 }

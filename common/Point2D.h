@@ -5,18 +5,16 @@ class Archive;
 }
 
 // A point on the pitch (field metres) or on the stadium's ground plane. Single-precision
-// fields, double-precision arithmetic.
+// fields, double-precision arithmetic. A plain value of two floats: nothing derives from it,
+// and every player state of the match store holds one.
 class CPoint2D {
 public:
     CPoint2D() = default;
     CPoint2D(float x, float y) : x(x), y(y) {}
-    virtual ~CPoint2D() = default;
-    CPoint2D(const CPoint2D&) = default;
-    CPoint2D& operator=(const CPoint2D&) = default;
 
-    virtual void Serialize(platform::Archive& ar);
-    virtual void SetX(float value) { x = value; }
-    virtual void SetY(float value) { y = value; }
+    void Serialize(platform::Archive& ar);
+    void SetX(float value) { x = value; }
+    void SetY(float value) { y = value; }
 
     static double Distance(const CPoint2D& a, const CPoint2D& b);
     // Heading from one point to the other in degrees, 0..360, counter-clockwise from +x.
@@ -26,6 +24,7 @@ public:
     float x = 0.0f;
     float y = 0.0f;
 };
+static_assert(sizeof(CPoint2D) == 2 * sizeof(float));
 
 // 180/pi rounded to single precision, used as a double.
 inline constexpr double kDegreesPerRadian = static_cast<double>(57.29578f);

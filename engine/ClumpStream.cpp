@@ -62,12 +62,12 @@ std::shared_ptr<Geometry> ReadGeometry(ByteReader& g, std::uint32_t version) {
         target.sphere = {s.f32(), s.f32(), s.f32(), s.f32()};
         const bool hasVertices = s.u32() != 0;
         const bool hasNormals = s.u32() != 0;
+        // Every target places every vertex: one whose positions are not in the chunk is damaged.
+        if (!hasVertices && nV > 0) return nullptr;
         if (hasVertices) {
             if (nV > s.remaining() / 12) return nullptr;
             target.positions.resize(nV);
             for (glm::vec3& p : target.positions) p = {s.f32(), s.f32(), s.f32()};
-        } else {
-            target.positions.assign(nV, glm::vec3(0.0f));
         }
         if (hasNormals) {
             if (nV > s.remaining() / 12) return nullptr;

@@ -58,7 +58,27 @@ bool GetSubSystemInfo(SubSystemInfo& info, int index);
 int GetCurrentSubSystem();
 bool SetSubSystem(int index);
 
-// The windowed 800 x 600 mode first (the current one by default), then full-screen sizes.
+// The screen the engine's pictures are shown on, as the program sees it. The programs
+// install one that asks the window system; without one, or while it reports no size, the
+// engine takes kDefaultScreen. It is read when the engine opens.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual int Depth() const = 0;  // bits a pixel
+};
+struct ScreenSize {
+    int width, height, depth;
+};
+inline constexpr ScreenSize kDefaultScreen{1920, 1080, 32};
+// Installs the screen (null for none) and returns the former one.
+Screen* SetScreen(Screen* screen);
+Screen* GetScreen();
+
+// The modes of the screen, at its depth: the windowed 800 x 600 mode first (the current one
+// by default), then the common 4:3 window sizes smaller than the screen, smallest first, then
+// the screen's own size in full screen.
 int GetNumVideoModes();
 bool GetVideoModeInfo(VideoMode& mode, int index);
 int GetCurrentVideoMode();
@@ -72,7 +92,13 @@ struct Image {
 };
 using ImageReader = bool (*)(const std::string& path, Image& image);
 using ImageWriter = bool (*)(const std::string& path, const Image& image);
-ImageReader BmpImageReader();  // BMP and PNG both go through stb_image
+ImageReader BmpImageReader();  // BMP and PNG both go through DecodeImage
+// Decodes a BMP or PNG held in memory into RGBA. Other content is refused, and so is an image
+// over 4096 x 4096 pixels or larger than its bytes can hold in its format: that is checked
+// before anything is decoded.
+bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image);
+// Gives the image the mask's max(red, green, blue) as alpha; a mask of another size changes nothing.
+void ApplyMask(Image& image, const Image& mask);
 bool RegisterImageFormat(const std::string& extension, ImageReader reader, ImageWriter writer);
 // Reads "name.<ext>" for each registered extension from the folder, without regard to case.
 bool ReadImageByName(const std::string& folder, const std::string& name, Image& image);

@@ -15,16 +15,11 @@ namespace engine::toolkit2d {
 namespace {
 
 constexpr std::size_t kMaxMetricsBytes = 64 * 1024;
+// Taller than the toolkit's whole 800 x 600 raster makes no sense.
+constexpr float kMaxHeight = 1000.0f;
 constexpr int kPadding = 1;
 
 bool Rendered(unsigned code) { return (code >= 32 && code <= 126) || (code >= 160 && code <= 255); }
-
-struct Metrics {
-    std::string face;
-    float height = 0.0f;
-    int pixels = 0;
-    float spacing = 0.0f;
-};
 
 std::string Trim(const std::string& s) {
     const auto begin = s.find_first_not_of(" \t\r");
@@ -42,7 +37,10 @@ bool ReadValue(const std::string& text, T& value) {
     return in.eof();
 }
 
-bool ParseMetrics(std::istream& in, Metrics& m) {
+}  // namespace
+
+bool Font::ParseMetrics(const std::string& text, Metrics& m) {
+    std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || Trim(line) != "tavrinox-font 1") return false;
     bool haveHeight = false, havePixels = false;
@@ -55,23 +53,22 @@ bool ParseMetrics(std::istream& in, Metrics& m) {
         if (key == "face") {
             m.face = value;
         } else if (key == "height") {
-            if (!ReadValue(value, m.height) || !(m.height > 0.0f) || !std::isfinite(m.height)) return false;
+            if (!ReadValue(value, m.height) || !(m.height > 0.0f && m.height <= kMaxHeight)) return false;
             haveHeight = true;
         } else if (key == "pixels") {
             if (!ReadValue(value, m.pixels) || m.pixels < 4 || m.pixels > 128) return false;
             havePixels = true;
         } else if (key == "spacing") {
-            if (!ReadValue(value, m.spacing) || !std::isfinite(m.spacing)) return false;
+            if (!ReadValue(value, m.spacing)) return false;
         } else {
             return false;
         }
     }
-    if (m.face.empty() || !haveHeight) return false;
+    // At most one em of extra advance either way.
+    if (m.face.empty() || !haveHeight || !(std::fabs(m.spacing) <= m.height)) return false;
     if (!havePixels) m.pixels = std::clamp(static_cast<int>(std::lround(m.height)), 4, 128);
     return true;
 }
-
-}  // namespace
 
 std::unique_ptr<Font> Font::Read(const std::string& name) {
     if (!EngineStarted() || name.empty()) return nullptr;
@@ -83,9 +80,8 @@ std::unique_ptr<Font> Font::Read(const std::string& name) {
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.gcount() > static_cast<std::streamsize>(kMaxMetricsBytes)) return nullptr;
     text.resize(static_cast<std::size_t>(file.gcount()));
-    std::istringstream in(text);
     Metrics m;
-    if (!ParseMetrics(in, m)) return nullptr;
+    if (!ParseMetrics(text, m)) return nullptr;
     const std::string facePath = platform::ResolvePath(m.face[0] == '/' ? m.face : folder + m.face);
     std::unique_ptr<Font> font(new Font());
     font->height_ = m.height;

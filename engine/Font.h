@@ -16,11 +16,12 @@ namespace engine::toolkit2d {
 //
 //   tavrinox-font 1     the first line: the format and its version
 //   face <file>         the TrueType or OpenType face, a path from the font folder or absolute
-//   height <units>      the font's height in toolkit units: its em size when drawn at it
+//   height <units>      the font's height in toolkit units: its em size when drawn at it,
+//                       above 0 and at most 1000
 //   pixels <n>          optional: the em size in atlas pixels, 4 to 128 (default: the height
 //                       rounded, at least 4)
-//   spacing <units>     optional: extra advance after each character at the font's height
-//                       (default 0)
+//   spacing <units>     optional: extra advance after each character at the font's height,
+//                       at most the height either way (default 0)
 //
 // Blank lines and lines that start with '#' are skipped; any other line, a missing face or
 // height, or a face FreeType cannot open make the file bad. The face's glyphs for the
@@ -30,6 +31,15 @@ class Font {
 public:
     // Null when the file is missing or bad, or the engine is not started.
     static std::unique_ptr<Font> Read(const std::string& name);
+
+    // What a metrics file says; ParseMetrics is false for a bad text.
+    struct Metrics {
+        std::string face;
+        float height = 0.0f;
+        int pixels = 0;
+        float spacing = 0.0f;
+    };
+    static bool ParseMetrics(const std::string& text, Metrics& metrics);
 
     float GetHeight() const { return height_; }
     // The advance of the text drawn at the height, in toolkit units.

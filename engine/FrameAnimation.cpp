@@ -1,6 +1,7 @@
 #include "engine/FrameAnimation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Clump.h"
 #include "engine/Stream.h"
@@ -108,9 +109,13 @@ void AnimationSet::Advance(Clump& clump, float seconds) {
         ClumpAnimation* a = set.animations_[i].get();
         if (!a->ended_) continue;
         a->ended_ = false;
+        // Whole durations off, at most one left; by division, since a tiny duration would take
+        // forever to subtract.
         float overrun = a->time_ - a->duration_;
-        if (a->duration_ > 0.0f)
-            while (overrun > a->duration_) overrun -= a->duration_;
+        if (a->duration_ > 0.0f && overrun > a->duration_) {
+            overrun = std::fmod(overrun, a->duration_);
+            if (overrun == 0.0f) overrun = a->duration_;
+        }
         if (a->handler_)
             a->handler_(&clump, a, overrun, a->data_);
         else if (a->loop_)
@@ -136,7 +141,7 @@ bool ReadFrameAnimations(std::vector<RawChunk>& extension, std::vector<FrameAnim
         r.bytes(a.name.data(), nameLength);
         a.duration = r.f32();
         const std::uint32_t keys = r.u32();
-        if (!r.ok() || keys > r.remaining() / 32) return false;
+        if (!r.ok() || !std::isfinite(a.duration) || a.duration < 0.0f || keys > r.remaining() / 32) return false;
         a.keys.resize(keys);
         for (AnimKey& k : a.keys) {
             k.time = r.f32();
@@ -146,8 +151,9 @@ bool ReadFrameAnimations(std::vector<RawChunk>& extension, std::vector<FrameAnim
             k.rotation.w = r.f32();
             k.translation = {r.f32(), r.f32(), r.f32()};
         }
-        // Keys out of time order would make the pose search undefined.
-        if (!std::is_sorted(a.keys.begin(), a.keys.end(),
+        // Keys out of time order, or at no time, would make the pose search undefined.
+        if (!std::all_of(a.keys.begin(), a.keys.end(), [](const AnimKey& k) { return std::isfinite(k.time); }) ||
+            !std::is_sorted(a.keys.begin(), a.keys.end(),
                             [](const AnimKey& x, const AnimKey& y) { return x.time < y.time; }))
             return false;
         if (r.ok()) out.push_back(std::move(a));

@@ -96,7 +96,8 @@ namespace stream {
 //   f32 translation x, y, z.
 constexpr std::uint32_t ChunkFrameAnimation = 0x7A6E0001;
 // Takes the frame animation chunk out of the raw extension chunks; false when it is damaged
-// (the animations read so far are kept).
+// (the animations read so far are kept): cut short, a duration that is negative or not finite,
+// or key times that are not finite or not in order.
 bool ReadFrameAnimations(std::vector<RawChunk>& extension, std::vector<FrameAnimation>& out);
 RawChunk WriteFrameAnimations(const std::vector<FrameAnimation>& animations);
 }  // namespace stream

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "matchdata/CLogDocument.h"
 #include "matchdata/CLogFormat.h"
@@ -27,8 +28,7 @@ std::uint32_t g_lastTick = 0;
 
 }  // namespace
 
-CLog3DManager::CLog3DManager(CLogDocument* document)
-    : m_pDocument(document), m_pCycles(std::make_unique<CycleSlots[]>(kMaxCycles)) {
+CLog3DManager::CLog3DManager(CLogDocument* document) : m_pDocument(document) {
     EnsureCycle(0, 1);
     Reset();
 }
@@ -38,13 +38,16 @@ CLog3DManager::~CLog3DManager() { ReleaseAll(); }
 
 int CLog3DManager::EnsureCycle(int index, int /*clear: new objects always start zeroed*/) {
     if (!InStore(index)) return 0;
-    CycleSlots& c = m_pCycles[index];
-    if (c.ball) return 1;
-    c.info = TryMake<CCycleInfo>();
-    for (auto& team : c.teams) team = TryMake<CTeamInfo>();
-    c.ball = TryMake<CBallState>();
-    for (auto& player : c.players) player = TryMake<CPlayerState>();
-    return 1;
+    if (index >= static_cast<int>(m_Cycles.size())) {
+        try {
+            m_Cycles.resize(static_cast<std::size_t>(index) + 1);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+    }
+    std::unique_ptr<CycleObjects>& cycle = m_Cycles[index];
+    if (!cycle) cycle = TryMake<CycleObjects>();
+    return cycle ? 1 : 0;
 }
 
 void CLog3DManager::Reset() {
@@ -69,10 +72,10 @@ int CLog3DManager::ReleaseAll() {
         m_pReader.reset();
     }
     int last = 0;
-    for (int i = 0; i < kMaxCycles && i < last + kReleaseGap; ++i) {
-        CycleSlots& c = m_pCycles[i];
-        if (!c.ball) continue;
-        c = CycleSlots();
+    const int slots = static_cast<int>(m_Cycles.size());
+    for (int i = 0; i < slots && i < last + kReleaseGap; ++i) {
+        if (!m_Cycles[i]) continue;
+        m_Cycles[i].reset();
         last = i;
     }
     return last;
@@ -85,22 +88,6 @@ void CLog3DManager::SetTeamName(int side, const std::string& name) {
     const std::size_t n = std::min(name.size(), sizeof(team->m_szName) - 1);
     std::memcpy(team->m_szName, name.data(), n);
     team->m_szName[n] = '\0';
-}
-
-CCycleInfo* CLog3DManager::GetCycleInfo(int index) const {
-    return InStore(index) ? m_pCycles[index].info.get() : nullptr;
-}
-
-CTeamInfo* CLog3DManager::GetTeamInfo(int side, int index) const {
-    return InStore(index) && (side == 0 || side == 1) ? m_pCycles[index].teams[side].get() : nullptr;
-}
-
-CBallState* CLog3DManager::GetBallState(int index) const {
-    return InStore(index) ? m_pCycles[index].ball.get() : nullptr;
-}
-
-CPlayerState* CLog3DManager::GetPlayerState(int k, int index) const {
-    return InStore(index) && k >= 0 && k < kPlayersPerCycle ? m_pCycles[index].players[k].get() : nullptr;
 }
 
 std::string CLog3DManager::GetCurrentMessage() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "matchdata/CycleState.h"
 #include "matchdata/MatchLimits.h"
@@ -26,7 +27,8 @@ public:
     CLog3DManager(const CLog3DManager&) = delete;
     CLog3DManager& operator=(const CLog3DManager&) = delete;
 
-    // Creates the cycle's objects unless it exists; 0 for an index outside the match store.
+    // Creates the cycle's objects unless it exists; 0 for an index outside the match store,
+    // or when memory for them is exhausted.
     int EnsureCycle(int index, int clear);
     void Reset();
     // Stops, releases the reader and frees the cycles its walk reaches; the last index freed.
@@ -37,10 +39,22 @@ public:
     void SetTeamName(int side, const std::string& name);
 
     // The slot's object, or none outside 0..19999 (players 0..21) or before creation.
-    CCycleInfo* GetCycleInfo(int index) const;
-    CTeamInfo* GetTeamInfo(int side, int index) const;
-    CBallState* GetBallState(int index) const;
-    CPlayerState* GetPlayerState(int k, int index) const;
+    CCycleInfo* GetCycleInfo(int index) const {
+        CycleObjects* cycle = Cycle(index);
+        return cycle ? &cycle->info : nullptr;
+    }
+    CTeamInfo* GetTeamInfo(int side, int index) const {
+        CycleObjects* cycle = side == 0 || side == 1 ? Cycle(index) : nullptr;
+        return cycle ? &cycle->teams[side] : nullptr;
+    }
+    CBallState* GetBallState(int index) const {
+        CycleObjects* cycle = Cycle(index);
+        return cycle ? &cycle->ball : nullptr;
+    }
+    CPlayerState* GetPlayerState(int k, int index) const {
+        CycleObjects* cycle = k >= 0 && k < kPlayersPerCycle ? Cycle(index) : nullptr;
+        return cycle ? &cycle->players[k] : nullptr;
+    }
     // The message of the current cycle's info record; empty when it has none.
     std::string GetCurrentMessage() const;
 
@@ -81,15 +95,20 @@ public:
     int m_bFirstHalf = 1;
 
 private:
-    struct CycleSlots {
-        std::unique_ptr<CCycleInfo> info;
-        std::unique_ptr<CTeamInfo> teams[2];
-        std::unique_ptr<CBallState> ball;
-        std::unique_ptr<CPlayerState> players[kPlayersPerCycle];
+    // A cycle's objects, made and freed together in one block.
+    struct CycleObjects {
+        CCycleInfo info;
+        CTeamInfo teams[2];
+        CBallState ball;
+        CPlayerState players[kPlayersPerCycle];
     };
     static bool InStore(int index) { return index >= 0 && index < kMaxCycles; }
+    CycleObjects* Cycle(int index) const {
+        return InStore(index) && index < static_cast<int>(m_Cycles.size()) ? m_Cycles[index].get() : nullptr;
+    }
     void StartByDirection();
 
-    std::unique_ptr<CycleSlots[]> m_pCycles;
+    // One slot per cycle up to the highest created, empty until the cycle is created.
+    std::vector<std::unique_ptr<CycleObjects>> m_Cycles;
     std::unique_ptr<platform::UiTimer> m_pTimerWindow;
 };

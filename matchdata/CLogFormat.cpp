@@ -8,48 +8,31 @@
 
 namespace {
 
-constexpr double kPi = static_cast<double>(3.1415927f);
-constexpr double kTwoPi = static_cast<double>(6.2831855f);
-constexpr double kDegreesPerRadianF = static_cast<double>(57.29578f);
 constexpr double kFixedOne = 65536.0;
 
-double NormaliseDegrees(double d) {
-    while (d > 180.0) d -= 360.0;
-    while (d < -180.0) d += 360.0;
-    return d;
+// Moves the player to the cycle that shows cycle index: a cycle the log has no record for
+// (the half-time break) repeats the nearest cycle before it that has one.
+template <typename Player>
+void GotoShownCycle(Player& player, int index) {
+    player.Goto(player.ShownCycle(index));
 }
 
-// Scores, names, message and play mode of a cycle filled from a loaded log.
-template <typename Player>
-void FillCycleDetails(CLog3DManager& store, const Player& player, int index, std::uint8_t playMode) {
-    if (const auto* record = player.GetRecord(index)) {
-        if (CTeamInfo* left = store.GetTeamInfo(0, index)) left->m_nScore = static_cast<std::uint16_t>(record->leftScore);
-        if (CTeamInfo* right = store.GetTeamInfo(1, index)) right->m_nScore = static_cast<std::uint16_t>(record->rightScore);
-    }
+// Scores, names, message and play mode of a cycle filled from a loaded log. Scores and play
+// mode come from the player's current show, like the positions; the message and its board
+// are the cycle's own, shared with the player.
+template <typename Player, typename Show>
+void FillCycleDetails(CLog3DManager& store, const Player& player, int index, const Show& show) {
+    if (CTeamInfo* left = store.GetTeamInfo(0, index)) left->m_nScore = static_cast<std::uint16_t>(show.teams[0].score);
+    if (CTeamInfo* right = store.GetTeamInfo(1, index)) right->m_nScore = static_cast<std::uint16_t>(show.teams[1].score);
     store.SetLeftTeamName(player.GetLeftName());
     store.SetRightTeamName(player.GetRightName());
     if (CCycleInfo* info = store.GetCycleInfo(index)) {
-        // Every filled cycle carries the messages kept in the player's first cycle.
-        info->SetMessage(player.GetMessageBoard(0), player.GetMessageText(0));
-        info->m_nPlayMode = static_cast<std::int8_t>(playMode);
+        info->SetMessage(player.GetMessageBoard(index), player.GetSharedMessage(index));
+        info->m_nPlayMode = static_cast<std::int8_t>(show.playMode);
     }
 }
 
 }  // namespace
-
-void FieldToWorld(double x, double y, CPoint3D& world, CPoint2D& field) {
-    field = CPoint2D(static_cast<float>(x), static_cast<float>(y));
-    world = CPoint3D(static_cast<float>(950.0 + static_cast<double>(kWorldScaleX) * x), kWorldHeight,
-                     static_cast<float>(737.0 + static_cast<double>(kWorldScaleZ) * y));
-}
-
-double WorldDirection(double serverDegrees) { return NormaliseDegrees(90.0 - serverDegrees); }
-
-double BodyAngleDegrees(double radians) {
-    while (radians > kPi) radians -= kTwoPi;
-    while (radians < -kPi) radians += kTwoPi;
-    return radians * kDegreesPerRadianF;
-}
 
 int CLogFormat::Load(platform::Archive&) { return 0; }
 
@@ -72,7 +55,7 @@ void CLogFormatV1::Release() { m_pPlayer.reset(); }
 int CLogFormatV1::FillCycle(int index, const ShowInfo2*) {
     if (!m_pManager || !m_pPlayer || !m_pManager->EnsureCycle(index, 0) || index >= m_pPlayer->GetCount()) return 0;
     CLog3DManager& store = *m_pManager;
-    m_pPlayer->Goto(index);
+    GotoShownCycle(*m_pPlayer, index);
     const ShowInfo& show = m_pPlayer->GetCurrentFrame();
     if (CBallState* ball = store.GetBallState(index)) {
         FieldToWorld(show.positions[0].x / 16.0, show.positions[0].y / 16.0, ball->m_WorldPos, ball->m_FieldPos);
@@ -85,7 +68,7 @@ int CLogFormatV1::FillCycle(int index, const ShowInfo2*) {
         player->m_fDirection = static_cast<float>(WorldDirection(p.angle));
         player->m_nState = p.enable;
     }
-    FillCycleDetails(store, *m_pPlayer, index, show.playMode);
+    FillCycleDetails(store, *m_pPlayer, index, show);
     return index;
 }
 
@@ -108,7 +91,7 @@ int CLogFormatV2::FillCycle(int index, const ShowInfo2* frame) {
     if (!m_pManager || !m_pManager->EnsureCycle(index, 0)) return 0;
     if (!frame) {
         if (!m_pPlayer || index >= m_pPlayer->GetCount()) return 0;
-        m_pPlayer->Goto(index);
+        GotoShownCycle(*m_pPlayer, index);
         frame = &m_pPlayer->GetCurrentFrame();
     }
     CLog3DManager& store = *m_pManager;
@@ -123,6 +106,6 @@ int CLogFormatV2::FillCycle(int index, const ShowInfo2* frame) {
         player->m_fDirection = static_cast<float>(WorldDirection(BodyAngleDegrees(p.bodyAngle / kFixedOne)));
         player->m_nState = p.mode;
     }
-    if (m_pPlayer && frame == &m_pPlayer->GetCurrentFrame()) FillCycleDetails(store, *m_pPlayer, index, frame->playMode);
+    if (m_pPlayer && frame == &m_pPlayer->GetCurrentFrame()) FillCycleDetails(store, *m_pPlayer, index, *frame);
     return index;
 }

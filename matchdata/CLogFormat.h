@@ -78,8 +78,25 @@ private:
 constexpr float kWorldScaleX = 3.0441177f;  // 103.5 / 34
 constexpr float kWorldScaleZ = 3.047619f;   // 64 / 21
 constexpr float kWorldHeight = 128.5f;
-void FieldToWorld(double x, double y, CPoint3D& world, CPoint2D& field);
+inline void FieldToWorld(double x, double y, CPoint3D& world, CPoint2D& field) {
+    field = CPoint2D(static_cast<float>(x), static_cast<float>(y));
+    world = CPoint3D(static_cast<float>(950.0 + static_cast<double>(kWorldScaleX) * x), kWorldHeight,
+                     static_cast<float>(737.0 + static_cast<double>(kWorldScaleZ) * y));
+}
 // 90 - angle in degrees, brought into -180..180.
-double WorldDirection(double serverDegrees);
-// A version-2 body angle (radians) brought into -pi..pi, in degrees.
-double BodyAngleDegrees(double radians);
+inline double WorldDirection(double serverDegrees) {
+    double d = 90.0 - serverDegrees;
+    while (d > 180.0) d -= 360.0;
+    while (d < -180.0) d += 360.0;
+    return d;
+}
+// A version-2 body angle (radians) brought into -pi..pi, in degrees; pi, 2 pi and the degrees
+// per radian are taken at single precision.
+inline double BodyAngleDegrees(double radians) {
+    constexpr double kPi = static_cast<double>(3.1415927f);
+    constexpr double kTwoPi = static_cast<double>(6.2831855f);
+    constexpr double kDegreesPerRadianF = static_cast<double>(57.29578f);
+    while (radians > kPi) radians -= kTwoPi;
+    while (radians < -kPi) radians += kTwoPi;
+    return radians * kDegreesPerRadianF;
+}

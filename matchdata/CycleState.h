@@ -1,27 +1,35 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/Point2D.h"
 #include "common/Point3D.h"
+#include "matchdata/SharedText.h"
 
 // The objects that make up one cycle of the match store. A new object is all zero.
 
 class CCycleInfo {
 public:
-    void SetMessage(std::int16_t board, const std::string& text) {
+    // Stores the board and a copy of the text.
+    void SetMessage(std::int16_t board, std::string_view text) {
         m_nBoard = board;
-        m_strMessage = text;
+        m_strMessage = SharedText(text);
+    }
+    // Stores the board and a text kept elsewhere (the log player's), without copying it.
+    void SetMessage(std::int16_t board, SharedText text) {
+        m_nBoard = board;
+        m_strMessage = std::move(text);
     }
     // The name of the record's play mode; a mode outside 0..35 is first set to 0 (no name).
     const char* GetPlayModeName();
-    std::string GetMessage() const { return m_strMessage; }
+    std::string GetMessage() const { return m_strMessage.str(); }
 
     static constexpr int kPlayModes = 36;
 
     int m_nPlayMode = 0;      // the server's play-mode number
     std::int16_t m_nBoard = 0;  // message board of the cycle's message
-    std::string m_strMessage;
+    SharedText m_strMessage;
 };
 
 class CTeamInfo {

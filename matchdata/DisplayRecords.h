@@ -1,11 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
-namespace platform {
-class Archive;
-}
+#include "platform/Archive.h"
+#include "platform/ByteOrder.h"
 
 // The soccer server's binary display records, byte for byte as they travel in log files and
 // monitor datagrams. Every integer is big-endian there; a record converted in place holds
@@ -170,9 +171,24 @@ std::string TeamNameOf(const ShowTeam& team);
 // Writes a name into a team's field: the first 16 characters, NUL-padded when shorter.
 void SetTeamNameField(ShowTeam& team, const std::string& name);
 // Text of a character field: up to its first NUL or its end.
-std::string TextOf(const char* field, std::size_t size);
+inline std::string_view TextViewOf(const char* field, std::size_t size) {
+    if (size == 0) return {};  // a zero-length field may come without storage
+    const void* end = std::memchr(field, '\0', size);
+    return std::string_view(field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size);
+}
+inline std::string TextOf(const char* field, std::size_t size) { return std::string(TextViewOf(field, size)); }
 
 // The body of a "ULG" message record: board, length n, n bytes of text. The board comes back
-// in host order, the text up to its first NUL, at most limit bytes (the rest is skipped).
-// False when the record ends early.
-bool ReadUlogMessage(platform::Archive& ar, std::size_t limit, std::int16_t& board, std::string& text);
+// in host order, the text up to its first NUL, at most limit bytes (the rest is skipped), as
+// a view into the archive that holds until its next read. False when the record ends early.
+inline bool ReadUlogMessage(platform::Archive& ar, std::size_t limit, std::int16_t& board, std::string_view& text) {
+    static_assert(UINT16_MAX <= platform::Archive::kWindowSize, "a whole message fits in one view");
+    std::uint16_t header[2];
+    if (ar.Read(header, sizeof header) < sizeof header) return false;
+    board = static_cast<std::int16_t>(platform::NetToHost16(header[0]));
+    const std::uint16_t length = platform::NetToHost16(header[1]);
+    const auto bytes = ar.ReadView(length);
+    if (bytes.size() < length) return false;
+    text = TextViewOf(reinterpret_cast<const char*>(bytes.data()), length < limit ? length : limit);
+    return true;
+}

@@ -1,17 +1,23 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "matchdata/DisplayRecords.h"
 #include "matchdata/MatchLimits.h"
+#include "matchdata/MessageTexts.h"
+#include "matchdata/SharedText.h"
 #include "platform/ByteOrder.h"
 
 class CLogDocument;
 
 // What both log players keep per cycle: a record (or none), the messages' text and the
-// board of the last message, plus the cycle count, the cursor and the two team names.
-// Player supplies BuildCurrentFrame().
+// board of the last message, plus the cycle count, the cursor and the two team names. The
+// per-cycle slots grow with the log; the texts lie in MessageTexts, which the match store's
+// cycles share instead of copying them. Player supplies BuildCurrentFrame().
 template <typename Player, typename Record>
 class TLogPlayerCycles {
 public:
@@ -20,19 +26,29 @@ public:
 
     // Releases every record and empties every text; names and boards keep their values.
     void Reset() {
-        for (int i = 0; i < kMaxCycles; ++i) {
-            m_pRecords[i].reset();
-            m_pTexts[i].clear();
+        for (Slot& slot : m_Slots) {
+            slot.record.reset();
+            slot.text = {};
+        }
+        if (m_pTexts.use_count() > 1) {
+            m_pTexts = std::make_shared<MessageTexts>();
+        } else {
+            m_pTexts->Clear();
         }
         m_nCount = 0;
         m_nCursor = 0;
     }
 
     // Appends to the highest stored cycle, or to cycle 0 while nothing is stored.
-    int AddMessage(int board, const std::string& text) {
-        const int slot = m_nCount >= 1 && m_nCount <= kMaxCycles ? m_nCount - 1 : 0;
-        m_pTexts[slot] += text;
-        m_pBoards[slot] = static_cast<std::uint8_t>(board & 0xFF);
+    int AddMessage(int board, std::string_view text) {
+        Slot* slot = SlotAt(m_nCount >= 1 && m_nCount <= kMaxCycles ? m_nCount - 1 : 0);
+        if (!slot) return 1;
+        try {
+            WritableTexts().Append(slot->text, text);
+        } catch (const std::bad_alloc&) {
+            // The text is lost; the board stays.
+        }
+        slot->board = static_cast<std::uint8_t>(board & 0xFF);
         return 1;
     }
 
@@ -44,29 +60,79 @@ public:
             m_nCursor = m_nCount - 1;
         } else {
             m_nCursor = index;
-            if (m_pRecords[index]) static_cast<Player*>(this)->BuildCurrentFrame();
+            if (GetRecord(index)) static_cast<Player*>(this)->BuildCurrentFrame();
         }
+    }
+
+    // The cycle whose record shows cycle index: the cycle itself, or, when the log has no
+    // record for it, the nearest earlier cycle that has one (index when there is none).
+    int ShownCycle(int index) const {
+        for (int i = index < static_cast<int>(m_Slots.size()) ? index : static_cast<int>(m_Slots.size()) - 1; i >= 0; --i) {
+            if (m_Slots[i].record) return i;
+        }
+        return index;
     }
 
     int GetCount() const { return m_nCount; }
     int GetCursor() const { return m_nCursor; }
     const Record* GetRecord(int index) const {
-        return index >= 0 && index < kMaxCycles ? m_pRecords[index].get() : nullptr;
+        const Slot* slot = Find(index);
+        return slot ? slot->record.get() : nullptr;
     }
     const std::string& GetLeftName() const { return m_strLeftName; }
     const std::string& GetRightName() const { return m_strRightName; }
-    const std::string& GetMessageText(int index) const { return m_pTexts[Clamp(index)]; }
-    std::uint8_t GetMessageBoard(int index) const { return m_pBoards[Clamp(index)]; }
+    std::string_view GetMessageText(int index) const {
+        const Slot* slot = Find(Clamp(index));
+        return slot ? m_pTexts->View(slot->text) : std::string_view();
+    }
+    std::uint8_t GetMessageBoard(int index) const {
+        const Slot* slot = Find(Clamp(index));
+        return slot ? slot->board : 0;
+    }
+    // The text of GetMessageText, shared: it stays valid after the player is gone.
+    SharedText GetSharedMessage(int index) const {
+        const std::string_view text = GetMessageText(index);
+        return text.empty() ? SharedText() : SharedText(m_pTexts, text);
+    }
 
 protected:
-    explicit TLogPlayerCycles(CLogDocument* owner)
-        : m_pRecords(std::make_unique<std::unique_ptr<Record>[]>(kMaxCycles)),
-          m_pTexts(std::make_unique<std::string[]>(kMaxCycles)),
-          m_pBoards(std::make_unique<std::uint8_t[]>(kMaxCycles)),
-          m_pOwner(owner) {}
+    struct Slot {
+        std::unique_ptr<Record> record;
+        TextSpan text;
+        std::uint8_t board = 0;
+    };
+
+    explicit TLogPlayerCycles(CLogDocument* owner) : m_pTexts(std::make_shared<MessageTexts>()), m_pOwner(owner) {}
     ~TLogPlayerCycles() = default;
 
     static int Clamp(int index) { return index < 0 ? 0 : index >= kMaxCycles ? kMaxCycles - 1 : index; }
+    const Slot* Find(int index) const {
+        return index >= 0 && index < static_cast<int>(m_Slots.size()) ? &m_Slots[index] : nullptr;
+    }
+    // The slot of a cycle of the store, made when the log reaches it; none outside the store
+    // or when memory is exhausted.
+    Slot* SlotAt(int index) {
+        if (index < 0 || index >= kMaxCycles) return nullptr;
+        if (index >= static_cast<int>(m_Slots.size())) {
+            try {
+                m_Slots.resize(static_cast<std::size_t>(index) + 1);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        }
+        return &m_Slots[index];
+    }
+    // The texts to change: a block that cycles of the store show is never changed under them.
+    MessageTexts& WritableTexts() {
+        if (m_pTexts.use_count() > 1) m_pTexts = std::make_shared<MessageTexts>(*m_pTexts);
+        return *m_pTexts;
+    }
+    // After the last record: the room that was not used goes back.
+    void EndRead() {
+        if (m_pTexts.use_count() == 1) m_pTexts->Trim();
+        m_Slots.shrink_to_fit();
+    }
+
     // The cycle a show of this time (network order) goes to. A show that starts the match
     // over (time 0 or beyond the store), or the first one, also takes the team names and
     // empties the store.
@@ -75,7 +141,7 @@ protected:
         const bool restart = index < 0;
         if (restart) {
             index = 0;
-            m_pRecords[0].reset();
+            if (!m_Slots.empty()) m_Slots[0].record.reset();
         }
         if (m_nCount == 0 || restart) {
             m_strLeftName = TeamNameOf(teams[0]);
@@ -103,8 +169,7 @@ protected:
     int m_nCursor = 0;
     std::string m_strLeftName;
     std::string m_strRightName;
-    std::unique_ptr<std::unique_ptr<Record>[]> m_pRecords;
-    std::unique_ptr<std::string[]> m_pTexts;
-    std::unique_ptr<std::uint8_t[]> m_pBoards;
+    std::vector<Slot> m_Slots;
+    std::shared_ptr<MessageTexts> m_pTexts;
     CLogDocument* m_pOwner;  // kept for the document's sake; the player uses nothing of it
 };

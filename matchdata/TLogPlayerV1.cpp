@@ -1,5 +1,6 @@
 #include "matchdata/TLogPlayerV1.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "matchdata/TryMake.h"
@@ -43,64 +44,83 @@ void TLogPlayerV1::ReadOwnLog(platform::Archive& ar) {
     // The store holds at most kMaxCycles cycles: further entries are not read.
     m_nCount = n < 0 ? 0 : n > kMaxCycles ? kMaxCycles : n;
     for (int i = 0; i < m_nCount; ++i) {
-        m_pTexts[i] = ar.ReadString();
-        m_pBoards[i] = ar.ReadUInt8();
+        const std::string text = ar.ReadString();
+        const std::uint8_t board = ar.ReadUInt8();
+        Slot* slot = SlotAt(i);
+        if (slot) {
+            slot->text = {};
+            WritableTexts().Append(slot->text, text);
+            slot->board = board;
+        }
         const std::uint8_t playMode = ar.ReadUInt8();
         if (playMode == kNoRecord) continue;
-        auto record = TryMake<CycleRecordV1>();
+        auto record = slot ? TryMake<CycleRecordV1>() : nullptr;
         if (!record) {
             m_nCount = i;
+            EndRead();
             platform::MessageBox("Not enough memory to load complete logfile\n");
             return;
         }
         record->playMode = playMode;
         record->leftScore = ar.ReadInt16();
         record->rightScore = ar.ReadInt16();
-        for (auto& slot : record->slots) {
-            slot.enable = ar.ReadInt16();
-            slot.angle = ar.ReadInt16();
-            slot.x = ar.ReadInt16();
-            slot.y = ar.ReadInt16();
+        for (auto& s : record->slots) {
+            s.enable = ar.ReadInt16();
+            s.angle = ar.ReadInt16();
+            s.x = ar.ReadInt16();
+            s.y = ar.ReadInt16();
         }
-        m_pRecords[i] = std::move(record);
+        slot->record = std::move(record);
     }
+    EndRead();
 }
 
 void TLogPlayerV1::ReadUlog(platform::Archive& ar) {
     for (;;) {
         std::uint16_t mode;
-        if (ar.Read(&mode, 2) < 2) return;
+        if (ar.Read(&mode, 2) < 2) break;
         mode = NetToHost16(mode);
         if (mode == kModeShow) {
             ShowInfo show;
-            if (ar.Read(&show, sizeof(show)) < sizeof(show)) return;
+            if (ar.Read(&show, sizeof(show)) < sizeof(show)) break;
             StoreShow(show);
         } else if (mode == kModeMessage) {
             std::int16_t board;
-            std::string text;
-            if (!ReadUlogMessage(ar, kBoardTextLength, board, text)) return;
+            std::string_view text;
+            if (!ReadUlogMessage(ar, kBoardTextLength, board, text)) break;
             AddMessage(board, text);
         } else {
-            return;
+            break;
         }
     }
+    EndRead();
 }
 
 void TLogPlayerV1::ReadRawLog(platform::Archive& ar) {
-    auto record = std::make_unique<DisplayRecord>();
-    while (ar.Read(record.get(), sizeof(DisplayRecord)) == sizeof(DisplayRecord)) {
-        const std::int16_t mode = Net16(record->mode);
+    for (;;) {
+        const auto record = ar.ReadView(sizeof(DisplayRecord));
+        if (record.size() < sizeof(DisplayRecord)) break;
+        const std::uint8_t* body = record.data() + offsetof(DisplayRecord, body);
+        std::int16_t mode;
+        std::memcpy(&mode, record.data(), sizeof mode);
+        mode = Net16(mode);
         if (mode == kModeShow) {
-            StoreShow(record->body.show);
+            ShowInfo show;
+            std::memcpy(&show, body, sizeof show);
+            StoreShow(show);
         } else if (mode == kModeMessage) {
-            AddMessage(Net16(record->body.message.board), TextOf(record->body.message.text, kBoardTextLength));
+            std::int16_t board;
+            std::memcpy(&board, body + offsetof(BoardMessage, board), sizeof board);
+            AddMessage(Net16(board), TextViewOf(reinterpret_cast<const char*>(body + offsetof(BoardMessage, text)), kBoardTextLength));
         }
     }
+    EndRead();
 }
 
 int TLogPlayerV1::StoreShow(const ShowInfo& s) {
     const int index = BeginShow(s.time, s.teams);
-    if (m_pRecords[index]) return 0;
+    Slot* cycle = SlotAt(index);
+    if (!cycle || cycle->record) return 0;
     auto record = TryMake<CycleRecordV1>();
     if (!record) return 0;
     record->playMode = s.playMode;
@@ -121,7 +141,7 @@ int TLogPlayerV1::StoreShow(const ShowInfo& s) {
         }
         record->slots[slot] = {enable, Net16(p.angle), Net16(p.x), Net16(p.y)};
     }
-    m_pRecords[index] = std::move(record);
+    cycle->record = std::move(record);
     CountCycle(index);
     return 1;
 }

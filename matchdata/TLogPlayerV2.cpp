@@ -1,5 +1,6 @@
 #include "matchdata/TLogPlayerV2.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "matchdata/TryMake.h"
@@ -59,6 +60,11 @@ void TLogPlayerV2::Serialize(platform::Archive& ar) {
 }
 
 void TLogPlayerV2::ReadUlog(platform::Archive& ar) {
+    ReadUlogRecords(ar);
+    EndRead();
+}
+
+void TLogPlayerV2::ReadUlogRecords(platform::Archive& ar) {
     ShowInfo2& staging = StagingRecord();
     for (;;) {
         std::uint16_t word;
@@ -70,17 +76,19 @@ void TLogPlayerV2::ReadUlog(platform::Archive& ar) {
         case kModeBlank:
             break;
         case kModeShow: {
-            UlgShowPayload show;
-            if (ar.Read(&show, sizeof(show)) < sizeof(show)) return;
-            CopyBall(staging.ball, show.ball);
-            for (int k = 0; k < kPlayers; ++k) CopyPlayer(staging.players[k], show.players[k]);
-            staging.time = show.time;
+            const auto show = ar.ReadView(sizeof(UlgShowPayload));
+            if (show.size() < sizeof(UlgShowPayload)) return;
+            // Ball and players lie in the same order in both records; their pad bytes are
+            // never read.
+            static_assert(offsetof(ShowInfo2, players) - offsetof(ShowInfo2, ball) == offsetof(UlgShowPayload, players));
+            std::memcpy(&staging.ball, show.data(), offsetof(UlgShowPayload, time));
+            std::memcpy(&staging.time, show.data() + offsetof(UlgShowPayload, time), sizeof staging.time);
             StoreShow(staging);
             break;
         }
         case kModeMessage: {
             std::int16_t board;
-            std::string text;
+            std::string_view text;
             if (!ReadUlogMessage(ar, kMessageLimit, board, text)) return;
             AddMessage(board, text);
             break;
@@ -96,16 +104,12 @@ void TLogPlayerV2::ReadUlog(platform::Archive& ar) {
             if (ar.Read(&type, sizeof(type)) == sizeof(type)) NtohPlayerType(type);
             break;
         }
-        case kModeServerParams: {
-            ServerParamRecord params;
-            ar.Read(&params, sizeof(params));
+        case kModeServerParams:
+            ar.Skip(sizeof(ServerParamRecord));
             break;
-        }
-        case kModePlayerParams: {
-            PlayerParamRecord params;
-            ar.Read(&params, sizeof(params));
+        case kModePlayerParams:
+            ar.Skip(sizeof(PlayerParamRecord));
             break;
-        }
         default:
             return;
         }
@@ -114,16 +118,18 @@ void TLogPlayerV2::ReadUlog(platform::Archive& ar) {
 
 int TLogPlayerV2::StoreShow(const ShowInfo2& s) {
     const int index = BeginShow(s.time, s.teams);
-    m_pRecords[index].reset();
-    auto record = TryMake<CycleRecordV2>();
-    if (!record) return 0;
-    record->playMode = s.playMode;
-    record->leftScore = static_cast<std::int16_t>(NetToHost16(static_cast<std::uint16_t>(s.teams[0].score)));
-    record->rightScore = static_cast<std::int16_t>(NetToHost16(static_cast<std::uint16_t>(s.teams[1].score)));
-    for (int k = 0; k < kPlayers; ++k) CopyPlayer(record->players[k], s.players[k]);
-    CopyBall(record->ball, s.ball);
-    record->time = static_cast<std::int16_t>(s.time);
-    m_pRecords[index] = std::move(record);
+    Slot* cycle = SlotAt(index);
+    if (!cycle) return 0;
+    // The last record of a cycle wins: it takes the place of the one before.
+    if (!cycle->record) cycle->record = TryMake<CycleRecordV2>();
+    if (!cycle->record) return 0;
+    CycleRecordV2& record = *cycle->record;
+    record.playMode = s.playMode;
+    record.leftScore = static_cast<std::int16_t>(NetToHost16(static_cast<std::uint16_t>(s.teams[0].score)));
+    record.rightScore = static_cast<std::int16_t>(NetToHost16(static_cast<std::uint16_t>(s.teams[1].score)));
+    std::memcpy(record.players, s.players, sizeof record.players);  // pads too: never read
+    CopyBall(record.ball, s.ball);
+    record.time = static_cast<std::int16_t>(s.time);
     CountCycle(index);
     return 1;
 }
@@ -166,9 +172,11 @@ void TLogPlayerV2::NtohBall(BallInfo2& b) {
 }
 
 void TLogPlayerV2::CopyPlayer(PlayerInfo2& to, const PlayerInfo2& from) {
-    const std::int16_t pad = to.pad;
-    to = from;
-    to.pad = pad;
+    // Everything before the pad, then everything after it.
+    constexpr std::size_t padAt = offsetof(PlayerInfo2, pad), afterPad = padAt + sizeof(PlayerInfo2::pad);
+    std::memcpy(&to, &from, padAt);
+    std::memcpy(reinterpret_cast<char*>(&to) + afterPad, reinterpret_cast<const char*>(&from) + afterPad,
+                sizeof(PlayerInfo2) - afterPad);
 }
 
 void TLogPlayerV2::CopyBall(BallInfo2& to, const BallInfo2& from) { to = from; }

@@ -50,5 +50,7 @@ public:
     static void NtohPlayerParams(PlayerParamRecord& r);
 
 private:
+    void ReadUlogRecords(platform::Archive& ar);
+
     ShowInfo2 m_Frame{};
 };

@@ -16,8 +16,13 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, Mode mode) {
     if (!file) return nullptr;
     std::unique_ptr<Archive> ar(new Archive(mode, resolved));
     ar->file_ = file;
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-    if (mode == Mode::Load && std::fseek(file, 0, SEEK_END) == 0) {
+    if (mode == Mode::Store) {
+        std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+        return ar;
+    }
+    // The window is the only buffer: each fread goes straight to the system.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    if (std::fseek(file, 0, SEEK_END) == 0) {
         const long end = std::ftell(file);
         ar->fileLength_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
         std::fseek(file, 0, SEEK_SET);
@@ -28,6 +33,7 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, Mode mode) {
 std::unique_ptr<Archive> Archive::FromMemory(std::vector<std::uint8_t> bytes, std::string path) {
     std::unique_ptr<Archive> ar(new Archive(Mode::Load, std::move(path)));
     ar->memory_ = std::move(bytes);
+    ar->SeekToBegin();
     return ar;
 }
 
@@ -41,14 +47,64 @@ Archive::~Archive() {
 
 std::string Archive::GetFileName() const { return FileNameOf(path_); }
 
-std::size_t Archive::Read(void* buffer, std::size_t size) {
+std::size_t Archive::ReadMore(void* buffer, std::size_t size) {
     if (!IsLoading() || size == 0) return 0;
-    if (file_) return std::fread(buffer, 1, size, file_);
-    const std::size_t n = std::min(size, memory_.size() - memoryPos_);
-    if (n == 0) return 0;  // an empty archive has no storage to copy from
-    std::memcpy(buffer, memory_.data() + memoryPos_, n);
-    memoryPos_ += n;
-    return n;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = std::min(size, Available());
+    if (done > 0) std::memcpy(out, next_, done);
+    next_ += done;
+    if (!file_) return done;
+    if (size - done >= kWindowSize) {
+        // A large block goes straight into the caller's buffer.
+        while (done < size) {
+            const std::size_t n = std::fread(out + done, 1, size - done, file_);
+            if (n == 0) break;
+            done += n;
+            windowEnd_ += n;
+        }
+        return done;
+    }
+    Fill(size - done);
+    const std::size_t n = std::min(size - done, Available());
+    if (n > 0) std::memcpy(out + done, next_, n);
+    next_ += n;
+    return done + n;
+}
+
+void Archive::Fill(std::size_t wanted) {
+    if (!file_ || !IsLoading()) return;
+    if (!window_) window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize);
+    const std::size_t kept = Available();
+    if (kept > 0) std::memmove(window_.get(), next_, kept);
+    std::size_t filled = kept;
+    while (filled < wanted && filled < kWindowSize) {
+        const std::size_t n = std::fread(window_.get() + filled, 1, kWindowSize - filled, file_);
+        if (n == 0) break;
+        filled += n;
+        windowEnd_ += n;
+    }
+    next_ = window_.get();
+    end_ = next_ + filled;
+}
+
+std::span<const std::uint8_t> Archive::ReadView(std::size_t size) {
+    if (size > Available()) Fill(size);
+    const std::size_t n = std::min(size, Available());
+    const std::span<const std::uint8_t> view(next_, n);
+    next_ += n;
+    return view;
+}
+
+std::size_t Archive::Skip(std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        if (Available() == 0) Fill(std::min(size - done, kWindowSize));
+        const std::size_t n = std::min(size - done, Available());
+        if (n == 0) break;
+        next_ += n;
+        done += n;
+    }
+    return done;
 }
 
 void Archive::Write(const void* buffer, std::size_t size) {
@@ -70,41 +126,29 @@ std::size_t Archive::ReadHeader(void* buffer, std::size_t size) {
 }
 
 void Archive::SeekToBegin() {
-    if (file_) std::fseek(file_, 0, SEEK_SET);
-    memoryPos_ = 0;
+    if (file_) {
+        const std::uint8_t* start = window_.get();
+        if (start && windowEnd_ == static_cast<std::uint64_t>(end_ - start)) {
+            // The window still holds the file from its first byte.
+            next_ = start;
+            return;
+        }
+        std::fseek(file_, 0, SEEK_SET);
+        windowEnd_ = 0;
+        next_ = end_ = start;
+        return;
+    }
+    next_ = memory_.data();
+    end_ = next_ + (IsLoading() ? memory_.size() : 0);
 }
 
 std::uint64_t Archive::Length() const { return file_ ? fileLength_ : memory_.size(); }
 
 std::uint64_t Archive::Remaining() const {
     if (IsStoring()) return 0;
-    if (file_) {
-        const long pos = std::ftell(file_);
-        return pos < 0 || static_cast<std::uint64_t>(pos) > fileLength_ ? 0 : fileLength_ - static_cast<std::uint64_t>(pos);
-    }
-    return memory_.size() - memoryPos_;
-}
-
-void Archive::ReadExact(void* buffer, std::size_t size) {
-    if (Read(buffer, size) != size) throw ArchiveEndOfFile();
-}
-
-std::uint8_t Archive::ReadUInt8() {
-    std::uint8_t v;
-    ReadExact(&v, 1);
-    return v;
-}
-
-std::uint16_t Archive::ReadUInt16() {
-    std::uint16_t v;
-    ReadExact(&v, 2);
-    return v;
-}
-
-std::uint32_t Archive::ReadUInt32() {
-    std::uint32_t v;
-    ReadExact(&v, 4);
-    return v;
+    if (!file_) return Available();
+    const std::uint64_t position = windowEnd_ - Available();
+    return position < fileLength_ ? fileLength_ - position : 0;
 }
 
 float Archive::ReadFloat() { return std::bit_cast<float>(ReadUInt32()); }

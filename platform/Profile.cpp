@@ -73,6 +73,13 @@ std::optional<std::string> KeyName(const std::string& line) {
     return Trim(t.substr(0, eq));
 }
 
+// A value in one pair of matching quotes, single or double, is read without them.
+std::string Unquoted(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // Index range [first, last) of the section's body, nullopt when absent.
 std::optional<std::pair<std::size_t, std::size_t>> FindSection(const Lines& file, const std::string& section) {
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
@@ -94,7 +101,7 @@ std::optional<std::string> FindValue(const std::string& section, const std::stri
         const auto name = KeyName(file->lines[i]);
         if (name && SameIgnoringCase(*name, key)) {
             const std::string& line = file->lines[i];
-            return Trim(line.substr(line.find('=') + 1));
+            return Unquoted(Trim(line.substr(line.find('=') + 1)));
         }
     }
     return std::nullopt;
@@ -120,7 +127,7 @@ std::string ProfilePath(const std::string& fileName) {
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& fileName) {
     const auto value = FindValue(section, key, fileName);
-    if (!value) return defaultValue;
+    if (!value || value->empty()) return defaultValue;
     std::size_t i = 0;
     bool negative = false;
     if (i < value->size() && ((*value)[i] == '-' || (*value)[i] == '+')) negative = (*value)[i++] == '-';

@@ -10,11 +10,13 @@ namespace platform {
 std::string ProfilePath(const std::string& fileName);
 
 // The key's value read as an integer: optional blanks, an optional sign, then the leading
-// digits (none gives 0). The default when the file, the section or the key is missing.
+// digits (none gives 0). The default when the file, the section or the key is missing, or
+// the value is empty.
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::string& fileName);
 
-// The key's text, or the default when missing.
+// The key's text, or the default when missing. Values are trimmed, and one pair of quotes
+// around a value is stripped.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& fileName);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/RenderState.h"
 #include "platform/FilePath.h"
@@ -16,17 +17,33 @@ namespace {
 
 constexpr int kLine = 80;  // 79 characters and the terminator
 
+// The ranges that make sense for the file's numbers; anything outside, infinities and NaN
+// included, makes the file bad, so that no drawn size or fog byte can overflow.
+struct Range {
+    float low, high;
+    bool Holds(float v) const { return v >= low && v <= high; }
+};
+constexpr Range kFadeTime{0.0f, 100000.0f};  // time units; the scene steps 10 a frame
+constexpr Range kGlare{0.0f, 100.0f};
+constexpr Range kDistance{-100.0f, 100.0f};  // screen widths of 800 pixels
+constexpr Range kSize{0.0f, 100.0f};
+constexpr Range kAlpha{0.0f, 1.0f};
+
 // Reads the flare's settings and elements; false on the first thing missing or bad.
 bool ReadFlareFile(LensFlare* flare, std::FILE* file) {
     char line[kLine];
-    float fadeTime = 0.0f;
-    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%f ", &fadeTime) != 1) return false;
-    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%f ", &flare->glare) != 1) return false;
+    float fadeTime = 0.0f, glare = 0.0f;
+    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%f ", &fadeTime) != 1 || !kFadeTime.Holds(fadeTime))
+        return false;
+    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%f ", &glare) != 1 || !kGlare.Holds(glare))
+        return false;
     int count = 0;
     if (!std::fgets(line, kLine, file) || std::sscanf(line, "%d ", &count) != 1) return false;
     if (count <= 0 || count > LensFlare::kMaxElements) return false;
     flare->count = count;
-    flare->rate = 1.0f / fadeTime;
+    flare->glare = glare;
+    // A fade time of 0, -0 included, makes the rate infinite: the fade jumps between 0 and 1.
+    flare->rate = fadeTime > 0.0f ? 1.0f / fadeTime : std::numeric_limits<float>::infinity();
     for (int i = 0; i < count; ++i) {
         // A line holds at most 79 characters, so each word fits its buffer.
         char name[kLine], mask[kLine];
@@ -35,6 +52,7 @@ bool ReadFlareFile(LensFlare* flare, std::FILE* file) {
             std::sscanf(line, "%f%f%f%79s%79s", &distance, &size, &alpha, name, mask) != 5)
             return false;
         if (std::strlen(name) > LensFlare::kMaxName || std::strlen(mask) > LensFlare::kMaxName) return false;
+        if (!kDistance.Holds(distance) || !kSize.Holds(size) || !kAlpha.Holds(alpha)) return false;
         LensFlareElement& e = flare->elements[i];
         e.size = size;
         e.alpha = alpha * 255.0f;

@@ -42,7 +42,9 @@ extern LensFlare g_LensFlare;
 // The flare file (text, read a line of at most 79 characters at a time):
 //   fade time (time units of a full fade), glare factor, element count (1 to 16), then one
 //   line an element: distance, size, alpha (0..1), texture name, mask name (names of at most
-//   19 characters, read from the image path "textures\").
+//   19 characters, read from the image path "textures\"). The numbers must lie in ranges
+//   that make sense: fade time 0 to 100000, glare 0 to 100, distance -100 to 100, size 0 to
+//   100, alpha 0 to 1.
 // 1 when loaded, and when there is no file name or no file (the flare stays disabled); 0
 // for a bad file, whose textures are destroyed again.
 int LensFlareLoad(LensFlare* flare, const char* fileName);

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "agents/CAgentBall.h"
 #include "agents/CAgentCameraman.h"
@@ -28,8 +30,15 @@ constexpr engine::RGBA kDebugText{10, 30, 96, 255}, kDebugBackground{67, 181, 25
 constexpr int kPlayingOn = 3;
 constexpr std::uint32_t kMessageHold = 2000, kBlinkInterval = 400;
 constexpr int kBottomLine = 568;
+constexpr int kMessageX = 120;
 constexpr int kCellX[3] = {599, 649, 707};
-const char* const kCreditLine = "Tavrinox";
+constexpr char kCreditLine[] = "Tavrinox";
+constexpr int kCreditRight = 784;
+// The message line keeps one glyph clear of the credit line on its row: a longer text is cut
+// and ends in an ellipsis.
+constexpr std::size_t kMessageColumns =
+    (kCreditRight - (sizeof kCreditLine - 1) * engine::CharSet::kGlyphWidth - kMessageX) / engine::CharSet::kGlyphWidth - 1;
+constexpr char kEllipsis[] = "...";
 
 // The debug line's read-outs (at most 255 characters) and the second text, always empty.
 char g_szDebugStatus[256];
@@ -41,6 +50,13 @@ int PlayModeOf(CCycleInfo* info, int cycle) {
     if (!info) return cycle == 0 ? 1 : kPlayingOn;
     info->GetPlayModeName();
     return info->m_nPlayMode;
+}
+
+// Cuts a message line that would run into the credit line.
+void FitMessageLine(std::string& text) {
+    if (text.size() <= kMessageColumns) return;
+    text.resize(kMessageColumns - (sizeof kEllipsis - 1));
+    text += kEllipsis;
 }
 
 }  // namespace
@@ -114,6 +130,7 @@ void CStadiumScene::DrawTimeAndPlayMode(engine::Camera* camera) {
     if (m_dwHudMessageTick != 0) {
         if (mode > m_nHudMessageMode && mode != kPlayingOn) {
             m_strHudMessage = name;
+            FitMessageLine(m_strHudMessage);
             m_nHudMessageMode = mode;
             m_dwHudMessageTick = now;
         }
@@ -124,10 +141,13 @@ void CStadiumScene::DrawTimeAndPlayMode(engine::Camera* camera) {
             char number[8];
             std::snprintf(number, sizeof number, "%i ", board);
             m_strHudMessage += number;
-            m_strHudMessage += m_pLogManager->GetCurrentMessage();
+            // The cycle's own text, read where the store keeps it: only what fits is taken.
+            const std::string_view text = info->m_strMessage.view();
+            m_strHudMessage.append(text.substr(0, std::min(text.size(), kMessageColumns + 1)));
         } else {
             m_strHudMessage += name;
         }
+        FitMessageLine(m_strHudMessage);
         m_nHudMessageMode = mode;
         m_dwHudMessageTick = now;
     }
@@ -138,7 +158,7 @@ void CStadiumScene::DrawTimeAndPlayMode(engine::Camera* camera) {
     m_Graphics.SetFontAlign(kCharsetSlot, kAlignLeft);
     m_Graphics.PrintText(time, 10, kBottomLine, kWhite);
     for (char& c : m_strHudMessage) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    m_Graphics.PrintText(m_strHudMessage.c_str(), 120, kBottomLine, kMessageColour);
+    m_Graphics.PrintText(m_strHudMessage.c_str(), kMessageX, kBottomLine, kMessageColour);
 }
 
 void CStadiumScene::DrawStats(CRwCamera* camera) {
@@ -211,5 +231,5 @@ void CStadiumScene::DrawScore(engine::Camera* camera) {
 
 void CStadiumScene::DrawCredits() {
     m_Graphics.SetFontAlign(kCharsetSlot, kAlignRight);
-    m_Graphics.PrintText(kCreditLine, 784, kBottomLine, kWhite);
+    m_Graphics.PrintText(kCreditLine, kCreditRight, kBottomLine, kWhite);
 }

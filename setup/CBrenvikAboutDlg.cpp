@@ -1,5 +1,6 @@
 #include "setup/CBrenvikAboutDlg.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -7,12 +8,16 @@
 
 CBrenvikAboutDlg::CBrenvikAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Brenvik");
-    setFixedSize(DialogRect(0, 0, 235, 55).size());
-    auto* text = new QLabel("Brenvik Version 1.0", this);
+    auto* text = new QLabel("Brenvik Version 1.0");
     text->setTextFormat(Qt::PlainText);
-    text->setGeometry(DialogRect(14, 15, 119, 8).adjusted(0, -2, 0, 2));
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = new QPushButton("OK");
     ok->setDefault(true);
-    ok->setGeometry(DialogRect(177, 33, 50, 14));
+    ok->setMinimumWidth(DialogUnitsX(*this, 50));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(text, 0, 0);
+    layout->addWidget(ok, 1, 1);
+    layout->setColumnMinimumWidth(0, DialogUnitsX(*this, 163));
 }

@@ -1,10 +1,12 @@
 #include "setup/CBrenvikApp.h"
 
 #include "setup/CBrenvikDlg.h"
+#include "setup/QtScreen.h"
 
 CBrenvikApp theApp;
 
 bool CBrenvikApp::InitInstance() {
+    InstallQtScreen();
     CBrenvikDlg dialog;
     dialog.exec();
     return false;

@@ -1,10 +1,13 @@
 #include "setup/CBrenvikDlg.h"
 
 #include <QContextMenuEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <new>
 
@@ -19,48 +22,58 @@ const char kIniFile[] = "Tavrinox.ini";
 const char kSection[] = "Settings";
 const char kAboutText[] = "&About Brenvik...";
 
-QComboBox* MakeList(QWidget* parent, const QRect& rect) {
-    auto* list = new QComboBox(parent);
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);  // typing never adds or selects an item
-    list->setGeometry(rect.x(), rect.y(), rect.width(), list->sizeHint().height());
+// A drop-down list that cannot be typed in, at least as wide as the design's and as wide as
+// its longest item.
+QComboBox* MakeList(const QWidget& dialog, int widthUnits) {
+    auto* list = new QComboBox;
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    list->setMinimumWidth(DialogUnitsX(dialog, widthUnits));
     return list;
 }
 
-void SelectByData(QComboBox* list, int value) {
-    list->setCurrentIndex(list->findData(value));
-    if (list->currentIndex() < 0) list->setEditText(QString());
-}
+void SelectByData(QComboBox* list, int value) { list->setCurrentIndex(list->findData(value)); }
 
 }  // namespace
 
+// The picture in its frame beside the group of the two lists, the buttons under them at the
+// right; the layouts size every control to its text in the dialog's font.
 CBrenvikDlg::CBrenvikDlg(QWidget* parent) : QDialog(parent), m_hIcon(BrenvikIcon(32)) {
     setWindowTitle("Brenvik");
-    setFixedSize(DialogRect(0, 0, 307, 119).size());
 
-    auto* frame = new QGroupBox(this);
-    frame->setGeometry(DialogRect(13, 17, 64, 64));
-    auto* picture = new QLabel(this);
+    auto* picture = new QLabel;
     picture->setPixmap(BrenvikPicture());
-    picture->setGeometry(DialogRect(14, 22, 63, 58));
     picture->setAlignment(Qt::AlignCenter);
+    auto* frame = new QGroupBox;
+    (new QVBoxLayout(frame))->addWidget(picture);
 
-    auto* modes = new QGroupBox("Video modes : ", this);
-    modes->setGeometry(DialogRect(83, 17, 208, 64));
-    auto* devicesLabel = new QLabel("devices :", this);
-    devicesLabel->setGeometry(DialogRect(94, 37, 30, 8).adjusted(0, -2, 10, 2));
-    auto* modesLabel = new QLabel("modes :", this);
-    modesLabel->setGeometry(DialogRect(94, 58, 26, 8).adjusted(0, -2, 10, 2));
-    m_cbDevices = MakeList(this, DialogRect(133, 35, 145, 53));
-    m_cbModes = MakeList(this, DialogRect(133, 56, 146, 65));
+    m_cbDevices = MakeList(*this, 145);
+    m_cbModes = MakeList(*this, 146);
+    auto* modes = new QGroupBox("Video modes : ");
+    auto* lists = new QGridLayout(modes);
+    lists->addWidget(new QLabel("devices :"), 0, 0);
+    lists->addWidget(m_cbDevices, 0, 1);
+    lists->addWidget(new QLabel("modes :"), 1, 0);
+    lists->addWidget(m_cbModes, 1, 1);
 
-    auto* ok = new QPushButton("OK", this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(frame);
+    top->addWidget(modes, 1);
+
+    auto* ok = new QPushButton("OK");
     ok->setDefault(true);
-    ok->setGeometry(DialogRect(185, 94, 50, 14));
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setGeometry(DialogRect(241, 94, 50, 14));
+    auto* cancel = new QPushButton("Cancel");
+    for (QPushButton* button : {ok, cancel}) button->setMinimumWidth(DialogUnitsX(*this, 50));
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
 }
 
 CBrenvikDlg::~CBrenvikDlg() = default;

@@ -34,9 +34,10 @@ protected:
     void accept() override { OnOK(); }
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The settings accessor for "Tavrinox.ini", section "Settings"; none when it cannot be made.
+    virtual std::unique_ptr<CIniSection> MakeIni();
 
 private:
-    static std::unique_ptr<CIniSection> MakeIni();
 
     QPixmap m_hIcon;
     bool m_bAboutItem = false;

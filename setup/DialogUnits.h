@@ -1,8 +1,11 @@
 #pragma once
-#include <QRect>
+#include <QFontMetrics>
+#include <QWidget>
 
-// Dialog layouts are given in dialog units of an 8-point sans-serif font:
-// one unit is 1.5 pixels across and 1.625 pixels down.
-inline QRect DialogRect(int x, int y, int w, int h) {
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+// Widths given in dialog units, converted with the font the widget really uses: a unit across
+// is a quarter of the font's average letter width, measured over the 52 Latin letters.
+inline int DialogUnitsX(const QWidget& widget, int units) {
+    const int letters = widget.fontMetrics().horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int base = (letters / 26 + 1) / 2;
+    return (units * base + 2) / 4;
 }

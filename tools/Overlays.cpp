@@ -71,16 +71,34 @@ Picture ReplaySign() {
     return p;
 }
 
-// A round glow: brightness falls from the centre with the given sharpness.
+// How much of a round glow shows at (x, y): it falls from the centre with the given
+// sharpness, or, for a ring, from the ring's radius (a fraction of the glow's).
+float GlowShare(int size, int x, int y, float sharpness, float ring) {
+    const float r = size * 0.5f;
+    const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
+    if (ring > 0) return std::max(0.0f, 1.0f - std::abs(d - ring) * 8.0f) * (d < 1 ? 1.0f : 0.0f);
+    return std::pow(std::max(0.0f, 1.0f - d), sharpness);
+}
+
+// A glow drawn by adding light: the colour itself fades.
 Picture Glow(int size, Colour c, float sharpness, float ring) {
     Picture p(size, size);
-    const float r = size * 0.5f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
-            float v = std::pow(std::max(0.0f, 1.0f - d), sharpness);
-            if (ring > 0) v = std::max(0.0f, 1.0f - std::abs(d - ring) * 8.0f) * (d < 1 ? 1.0f : 0.0f);
+            const float v = GlowShare(size, x, y, sharpness, ring);
             p.Set(x, y, {static_cast<int>(c.r * v), static_cast<int>(c.g * v), static_cast<int>(c.b * v)});
+        }
+    return p;
+}
+
+// A glow drawn by alpha blending: one colour throughout, the fade in its mask alone, so its
+// rims tint what lies under them and never darken it.
+Picture GlowMask(int size, float sharpness, float ring) {
+    Picture p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int v = static_cast<int>(255 * GlowShare(size, x, y, sharpness, ring));
+            p.Set(x, y, {v, v, v});
         }
     return p;
 }
@@ -95,6 +113,17 @@ Picture Grey(const Picture& p) {
         }
     return g;
 }
+
+struct FlareSprite {
+    int size;
+    Colour colour;
+    float sharpness, ring;
+};
+
+constexpr FlareSprite kFlareSprites[] = {
+    {64, {255, 240, 200}, 2.0f, 0}, {64, {140, 200, 255}, 0, 0.75f},
+    {32, {255, 180, 120}, 0.7f, 0}, {64, {170, 255, 170}, 0, 0.6f},
+};
 
 }  // namespace
 
@@ -117,14 +146,13 @@ bool WriteOverlays(const std::string& folder) {
     if (ec) return false;
     const auto bmp = [&](const Picture& p, const std::string& name) { return p.WriteBmp((textures / (name + ".bmp")).string()); };
     const Picture corona = Glow(64, {255, 250, 230}, 1.6f, 0);
-    const Picture flares[] = {Glow(64, {255, 240, 200}, 2.0f, 0), Glow(64, {140, 200, 255}, 0, 0.75f),
-                              Glow(32, {255, 180, 120}, 0.7f, 0), Glow(64, {170, 255, 170}, 0, 0.6f)};
     bool ok = bmp(StatsPanel(), "FieldStats01") && bmp(RoundedMask(kPanelW, kPanelH, 8), "FieldStats01Mask") &&
               bmp(ReplaySign(), "Replay") && bmp(RoundedMask(kReplayW, kReplayH, 6), "ReplayMask") &&
               bmp(corona, "corona") && bmp(Grey(corona), "coronam");
-    for (int i = 0; i < 4 && ok; ++i) {
+    for (std::size_t i = 0; i < std::size(kFlareSprites) && ok; ++i) {
+        const FlareSprite& f = kFlareSprites[i];
         const std::string name = "flare" + std::to_string(i + 1);
-        ok = bmp(flares[i], name) && bmp(Grey(flares[i]), name + "m");
+        ok = bmp(Picture(f.size, f.size, f.colour), name) && bmp(GlowMask(f.size, f.sharpness, f.ring), name + "m");
     }
     if (!ok) return false;
     std::ofstream out(misc / "flares.dat");

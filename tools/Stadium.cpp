@@ -20,7 +20,7 @@ const char* const kTextures[MatCount] = {"crowd2", "boards", "concrete", "roof",
 // World units a texture covers before it repeats.
 constexpr float kApronTile = 16.0f;
 constexpr float kCrowdTileU = 24.0f, kCrowdTileV = 12.0f;
-constexpr float kBoardHeight = 3.5f, kBoardTile = 28.0f;
+constexpr float kBoardHeight = 3.5f, kBoardTile = 28.0f, kBoardThickness = 0.4f;
 constexpr float kConcreteTile = 12.0f;
 
 // Stand fronts and backs: the long stands along z, the end stands along x.
@@ -65,12 +65,17 @@ void AddRoof(Mesh& mesh, float lightsZ, float backZ) {
         mesh.Box({x - 10, kLightHeight - 3, lightsZ - 2}, {x + 10, kLightHeight + 1, lightsZ + 2}, 20.0f, MatLamps);
 }
 
-// Boards facing the pitch, a few metres outside its lines; a is on the left as seen from
-// the pitch.
+// Boards a few metres outside the pitch's lines; a is on the left as seen from the pitch.
+// Each board has a front towards the pitch and a back a little further out, and each face
+// carries the picture left to right as seen from its own side, so that the cameras behind
+// and above a board read it forwards too. The top edge shows the picture's white border.
 void AddBoard(Mesh& mesh, const glm::vec3& a, const glm::vec3& b) {
     const glm::vec3 up{0, kBoardHeight, 0};
-    const float u = glm::length(b - a) / kBoardTile;
+    const glm::vec3 out = glm::normalize(glm::cross(up, b - a)) * kBoardThickness;
+    const float u = glm::length(b - a) / kBoardTile, border = 2.0f / 32.0f;
     mesh.Quad(a + up, b + up, b, a, {0, 0}, {u, 0}, {u, 1}, {0, 1}, MatBoards);
+    mesh.Quad(b + out + up, a + out + up, a + out, b + out, {0, 0}, {u, 0}, {u, 1}, {0, 1}, MatBoards);
+    mesh.Quad(a + out + up, b + out + up, b + up, a + up, {0, 0}, {u, 0}, {u, border}, {0, border}, MatBoards);
 }
 
 Picture Boards() {

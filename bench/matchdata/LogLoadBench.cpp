@@ -1,13 +1,17 @@
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "LogBuilder.h"
+#include "LongLogs.h"
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/TLogPlayerV2.h"
 #include "platform/Archive.h"
@@ -21,7 +25,7 @@ constexpr int kMessagesPerCycle = 33;  // as many as the server logs in a real m
 
 // The short real match of the fixtures, or (argument 1) a long real match when it is there.
 std::string RealLogPath(int which) {
-    return which == 0 ? std::string(TAVRINOX_FIXTURES_DIR) + "/s3_v3.rcg" : "/work/shared/data/long/m3_v3.rcg";
+    return which == 0 ? std::string(TAVRINOX_FIXTURES_DIR) + "/s3_v3.rcg" : LongLogPath("m3_v3.rcg");
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
@@ -54,9 +58,12 @@ const std::vector<std::uint8_t>& LongMatch() {
     return bytes;
 }
 
-double HeapMB() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+double HeapMB() { return static_cast<double>(HeapBytes()) / (1024.0 * 1024.0); }
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double PeakResidentMB() {
@@ -140,5 +147,85 @@ void LoadAndFillLongMatch(benchmark::State& state) {
     });
 }
 BENCHMARK(LoadAndFillLongMatch)->Unit(benchmark::kMillisecond);
+
+// Opening a long real log in the document's store and playing it through, interleaved with a
+// plain read of the same file: load_ms and plain_read_ms are medians of the iterations, ratio
+// their quotient; the _cpu counters are the same in CPU time of the thread. The heap counters come from one load before the timing (the live heap
+// bytes it added, counted by HeapCounter.cpp: what the loaded, fully played log holds, with
+// and without its message text).
+void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
+    LoadFootprint footprint;
+    {
+        CLog3DManager store(nullptr);
+        const std::size_t before = HeapBytes();
+        OpenAndPlay(store, path);
+        footprint = Footprint(store, HeapBytes() - before);
+    }
+    CLog3DManager store(nullptr);
+    std::vector<double> loads, reads, loadsCpu, readsCpu;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(PlainRead(path));
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadCpuSeconds();
+        OpenAndPlay(store, path);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadCpuSeconds();
+        reads.push_back(std::chrono::duration<double>(t1 - t0).count());
+        loads.push_back(std::chrono::duration<double>(t2 - t1).count());
+        readsCpu.push_back(c1 - c0);
+        loadsCpu.push_back(c2 - c1);
+        state.SetIterationTime(loads.back());
+    }
+    const double load = Median(loads), read = Median(reads);
+    state.counters["load_ms"] = load * 1e3;
+    state.counters["plain_read_ms"] = read * 1e3;
+    state.counters["ratio"] = load / read;
+    state.counters["load_cpu_ms"] = Median(loadsCpu) * 1e3;
+    state.counters["plain_read_cpu_ms"] = Median(readsCpu) * 1e3;
+    state.counters["ratio_cpu"] = Median(loadsCpu) / Median(readsCpu);
+    state.counters["cycles"] = footprint.cycles;
+    state.counters["held_B_per_cycle"] = footprint.PerCycle(footprint.held);
+    state.counters["held_B_per_cycle_no_text"] = footprint.PerCycle(footprint.held - footprint.text);
+    state.counters["text_B_per_cycle"] = footprint.PerCycle(footprint.text);
+}
+
+// What an empty store and a log without cycles hold (live heap bytes): the fixed costs.
+void FixedCost(benchmark::State& state) {
+    double storeKB = 0, v1KB = 0, v3KB = 0;
+    for (auto _ : state) {
+        std::size_t before = HeapBytes();
+        auto store = std::make_unique<CLog3DManager>(nullptr);
+        storeKB = static_cast<double>(HeapBytes() - before) / 1024.0;
+        for (const std::uint8_t version : {2, 3}) {
+            auto ar = platform::Archive::FromMemory({'U', 'L', 'G', version}, "empty.rcg");
+            before = HeapBytes();
+            store->Serialize(*ar);
+            (version == 2 ? v1KB : v3KB) = static_cast<double>(HeapBytes() - before) / 1024.0;
+            store->Reset();
+        }
+    }
+    state.counters["store_KB"] = storeKB;
+    state.counters["empty_v1_log_KB"] = v1KB;
+    state.counters["empty_v3_log_KB"] = v3KB;
+}
+BENCHMARK(FixedCost)->Iterations(3);
+
+// One benchmark per long log found on this machine; the others are left out with a note.
+const bool kLongLogsRegistered = [] {
+    for (const char* name : kLongLogs) {
+        const std::string path = LongLogPath(name);
+        if (!std::ifstream(path).good()) {
+            std::fprintf(stderr, "LoadAndFillRealLog/%s left out: %s not found\n", name, path.c_str());
+            continue;
+        }
+        benchmark::RegisterBenchmark((std::string("LoadAndFillRealLog/") + name).c_str(), LoadAndFillRealLog, path)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    }
+    return true;
+}();
 
 }  // namespace

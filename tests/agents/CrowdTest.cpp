@@ -231,6 +231,22 @@ TEST_F(Crowd, AmbienceOverlapsOldAndNewLoopsForFiveSeconds) {
     EXPECT_EQ(crowd.m_nPrevAmbience, b);
 }
 
+// The start-up delays count from tick 0, which the system's tick count passed long before the
+// program started: only a clock at 0 shows them.
+TEST_F(Crowd, AtTickZeroTheFirstAmbienceWaitsFifteenSeconds) {
+    clock.Set(0);
+    world.SetSound(&sound);
+    crowd.Update();
+    EXPECT_EQ(crowd.m_nAmbience, -1);
+    clock.Set(CAgentPublic::kAmbiencePeriod);
+    crowd.Update();
+    EXPECT_TRUE(Playing().empty());
+    clock.Advance(1);
+    crowd.Update();
+    ASSERT_EQ(Playing().size(), 1u);
+    EXPECT_EQ(Playing()[0], std::string(CAgentPublic::AmbienceFile(crowd.m_nAmbience)) + "*");
+}
+
 // The crowd pictures of the default data set swapped into the stadium world of a real engine.
 class CrowdTexture : public testing::Test {
 protected:

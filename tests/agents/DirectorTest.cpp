@@ -214,6 +214,36 @@ TEST_F(Director, GoalReplayFromFiftyCyclesBack) {
     EXPECT_EQ(director.m_nReplayCamera, -1);
 }
 
+// Switched off during a replay, the replay ends as a finished one does, whether the playback
+// runs or stands.
+TEST_F(Director, SwitchingReplaysOffEndsTheRunningReplay) {
+    StoreBuilder(store).Cycles(300).Modes(120, {14});
+    ball.SetPositionXYZ(720, 128.5f, 740);
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        Send(MSG_GOAL_REPLAY, 1);
+        director.m_nGoalCycle = -1;
+        store.m_bLive = 1;
+        Tick(119);
+        Tick(120);
+        ASSERT_EQ(director.m_bReplaying, 1);
+        Report(6, 5.0f);
+        ASSERT_EQ(director.GetCurrentCamera(), cameras[6].get());
+        Tick(75);
+        store.m_bLive = running ? 1 : 0;
+        Send(MSG_GOAL_REPLAY, 0);
+        Tick(76);
+        EXPECT_EQ(director.m_bReplaying, 0);
+        EXPECT_EQ(store.m_bReplay, 0);
+        EXPECT_EQ(store.m_nCursor, 120);
+        EXPECT_EQ(store.m_nInterval, 100);
+        EXPECT_EQ(director.m_nReplayCamera, -1);
+        Report(2, 0.1f);  // the automatic choice is back among cameras 1 to 5 at once
+        EXPECT_EQ(director.GetCurrentCamera(), cameras[2].get());
+        director.m_pAutoCamera = cameras[3].get();
+    }
+}
+
 TEST_F(Director, ReplayStartsNoEarlierThanCycleZero) {
     struct Case {
         int goal;

@@ -207,7 +207,9 @@ TEST(CAgentPlayerTest, TheViewTriangleHidesAPlayerOutsideIt) {
     EXPECT_EQ(p->m_nTriangleTick, 10103u);
 }
 
-TEST(CAgentPlayerTest, AKickingPlayerPostsTheKickSoundOnEveryTick) {
+// A kick sounds once, on the tick after the cycle that kicks; a paused match that stays on
+// that cycle does not fill the message queue with it.
+TEST(CAgentPlayerTest, AKickSoundsOncePerKickingCycle) {
     CMAS_World world;
     std::lock_guard lock(world.GetLock());
     CSound3D sound;
@@ -215,17 +217,22 @@ TEST(CAgentPlayerTest, AKickingPlayerPostsTheKickSoundOnEveryTick) {
     auto p = Bare();
     world.AddAgent(p.get());
     p->SetActive(1);
-    p->m_nState = 0x02;
-    p->Update();
-    p->Update();
-    EXPECT_EQ(world.CountMsgsOfType(MSG_SND_PLAY), 2);
-    p->m_nState = 0x04;
-    p->Update();
-    EXPECT_EQ(world.CountMsgsOfType(MSG_SND_PLAY), 2) << "a kick fault is silent";
+    // A new cycle with its state bits, as the view gives it, then so many ticks.
+    auto cycle = [&](int state, int ticks) {
+        p->SetNewPosition(CPoint3D(1000, 128.5f, 737), 0, state);
+        p->m_nState = state;
+        for (int i = 0; i < ticks; ++i) p->Update();
+        return world.CountMsgsOfType(MSG_SND_PLAY);
+    };
+    EXPECT_EQ(cycle(0x02, 50), 1) << "paused on a kick";
+    EXPECT_EQ(cycle(0x02, 1), 2) << "a kick in the next cycle";
+    EXPECT_EQ(cycle(0x00, 3), 2);
+    EXPECT_EQ(cycle(0x04, 3), 2) << "a kick fault is silent";
     p->SetActive(0);
-    p->m_nState = 0x02;
+    EXPECT_EQ(cycle(0x02, 1), 2) << "hidden players are silent";
+    p->SetActive(1);
     p->Update();
-    EXPECT_EQ(world.CountMsgsOfType(MSG_SND_PLAY), 2) << "hidden players are silent";
+    EXPECT_EQ(world.CountMsgsOfType(MSG_SND_PLAY), 2) << "nor do they sound later";
     world.RemoveAgent(p.get());
     world.SetSound(nullptr);
 }

@@ -6,8 +6,11 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QUdpSocket>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +165,8 @@ TEST_F(LinkTest, DatagramsThatAreNoWholeShowReachNothing) {
         {"server parameters", FirstOfMode(kModeServerParams)},
         {"error text", errorText[0]},
         {"show one byte short of its record", shows[5].substr(0, CAgentSocket::kShowDatagramSize - 1)},
+        {"show of its record without the server's padding", shows[5].substr(0, CAgentSocket::kShowDatagramSize)},
+        {"show one byte short of the server's size", shows[5].substr(0, CAgentSocket::kBufferSize - 1)},
         {"show cut before its players", shows[5].substr(0, 56)},
         {"mode word only", shows[5].substr(0, 2)},
         {"one byte", shows[5].substr(0, 1)},
@@ -179,6 +184,67 @@ TEST_F(LinkTest, DatagramsThatAreNoWholeShowReachNothing) {
         EXPECT_EQ(sink_.shows[0].time, 3u);
         EXPECT_EQ(sink_.shows[1].time, 4u);
     }
+}
+
+TEST_F(LinkTest, OneNotificationTakesEveryPendingDatagramInOrder) {
+    Handshake();
+    const std::string show = FirstOfMode(kModeShow);
+    AnswerShow(show);
+    sink_.shows.clear();
+    constexpr unsigned kPending = 40;
+    for (unsigned time = 1; time <= kPending; ++time) {
+        Answer(FirstOfMode(kModeMessage));
+        std::string numbered = show;
+        numbered[4 + offsetof(ShowInfo2, time)] = static_cast<char>(time >> 8);
+        numbered[4 + offsetof(ShowInfo2, time) + 1] = static_cast<char>(time & 0xFF);
+        Answer(numbered);
+    }
+    // Loopback hands each datagram over within its send; the pause only makes sure of it.
+    usleep(100000);
+    link_.OnReceive(0);
+    ASSERT_EQ(sink_.shows.size(), kPending);
+    for (unsigned i = 0; i < kPending; ++i) EXPECT_EQ(sink_.shows[i].time, i + 1);
+}
+
+// Answers from anyone but the server are dropped: before the first answer everything from
+// another host, after it everything but the address and port that answered.
+TEST_F(LinkTest, OnlyTheServersAnswerPortIsHeard) {
+    QUdpSocket otherHost;
+    otherHost.setProxy(QNetworkProxy::NoProxy);
+    ASSERT_TRUE(otherHost.bind(QHostAddress("127.0.0.2"), 0));
+    QUdpSocket stranger;
+    ASSERT_TRUE(BindLocal(stranger));
+    Handshake();
+    const std::string show = FirstOfMode(kModeShow);
+
+    // Each stranger's show comes between two of the server's whole datagrams: only the
+    // server's show arrives, and commands keep going where the server is.
+    struct Case {
+        const char* what;
+        QUdpSocket* from;
+        bool answered;  // the server has answered before the stranger's show
+    };
+    const Case cases[] = {
+        {"another host before the first answer", &otherHost, false},
+        {"another host", &otherHost, true},
+        {"another port of the server's host", &stranger, true},
+        {"the port the monitor sent its first command to", &initPort_, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink_.shows.clear();
+        if (c.answered) AnswerShow(show);
+        Answer(show, *c.from);
+        AnswerShow(show);
+        PumpFor(5);
+        EXPECT_EQ(sink_.shows.size(), c.answered ? 2u : 1u);
+        EXPECT_EQ(link_.m_nSenderPort, answerPort_.localPort());
+        EXPECT_EQ(link_.m_ServerAddr.sin_port, htons(answerPort_.localPort()));
+        link_.SendString("(dispstart)");
+        EXPECT_EQ(ExpectCommandAt(answerPort_), "(dispstart)");
+    }
+    PumpFor(20);
+    EXPECT_FALSE(initPort_.hasPendingDatagrams());
 }
 
 TEST_F(LinkTest, DatagramLargerThanTheBufferIsDroppedWhole) {
@@ -225,6 +291,41 @@ TEST_F(LinkTest, ReceiveDrainsWithoutTouchingTheServerAddress) {
     EXPECT_EQ(link_.m_ServerAddr.sin_port, server.sin_port);
     EXPECT_EQ(link_.m_nSenderPort, 0);
     EXPECT_EQ(link_.m_strSenderAddr, "");
+}
+
+// The largest receive buffer this machine grants, in the bytes a program asks for.
+int SystemReceiveBufferLimit() {
+    std::ifstream in("/proc/sys/net/core/rmem_max");
+    int limit = 0;
+    in >> limit;
+    return limit;
+}
+
+constexpr int kTwoSeconds = 2 * 1000 * CAgentSocket::kBufferSize;
+
+// Connects two links in a fresh process: exits with 0 when the terminal was told how to raise
+// the limit once if the system grants less than two seconds' worth, and never otherwise.
+void ConnectTwiceAndCountTheAdvice(CShowInfoSink* sink, int port) {
+    testing::internal::CaptureStderr();
+    CAgentSocket first(sink);
+    CAgentSocket second(sink);
+    const bool connected = first.Connect("127.0.0.1", port) && second.Connect("127.0.0.1", port);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string advice = "sysctl -w net.core.rmem_max=" + std::to_string(kTwoSeconds);
+    std::size_t times = 0;
+    for (std::size_t at = said.find(advice); at != std::string::npos; at = said.find(advice, at + 1)) ++times;
+    const std::size_t expected = first.ReceiveBufferBytes() < kTwoSeconds ? 1 : 0;
+    std::_Exit(connected && times == expected ? 0 : 1);
+}
+
+TEST_F(LinkTest, ReceiveBufferHoldsTwoSecondsOfAFastServerOrTheTerminalSaysHowToRaiseIt) {
+    // First, before this process connects anything: the child runs the test up to here.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ConnectTwiceAndCountTheAdvice(&sink_, initPort_.localPort()), testing::ExitedWithCode(0), "");
+    const int limit = SystemReceiveBufferLimit();
+    ASSERT_GT(limit, 0);
+    ASSERT_TRUE(link_.Connect("127.0.0.1", initPort_.localPort()));
+    EXPECT_GE(link_.ReceiveBufferBytes(), std::min(kTwoSeconds, limit));
 }
 
 class ServerAddressTest : public QtEventLoopTest {

@@ -4,6 +4,7 @@
 #include <QNetworkProxy>
 #include <QUdpSocket>
 #include <algorithm>
+#include <cstring>
 
 #include "DocTestSupport.h"
 #include "LocalUdp.h"
@@ -131,6 +132,30 @@ TEST_F(LiveDocTest, ConnectRegistersThenShowsFillTheStoreCycleByCycle) {
     EXPECT_EQ(doc_.m_bClockRunning, 1);
     ASSERT_TRUE(PumpUntil([&] { return answerPort_.hasPendingDatagrams(); }));
     EXPECT_EQ(Read(answerPort_), "(dispstart)");
+}
+
+TEST_F(LiveDocTest, ALiveMatchKeepsItsTeamNamesAndHearsNoOneButTheServer) {
+    Connect();
+    for (const std::string& d : ReadCapture(FixturePath("s1_v1_kickoff.mon_v2.bin"))) Answer(d);
+    const CLog3DManager& store = *doc_.GetLogManager();
+    ASSERT_TRUE(PumpUntil([&] { return doc_.m_nLastIndex == 2; }));
+
+    // Another program on this machine sends a far-off show with names of its own.
+    QUdpSocket stranger;
+    ASSERT_TRUE(BindLocal(stranger));
+    std::string forged = CapturedShows()[3];
+    NetShow record = ShowAtTime(forged, 5000);
+    SetTeamNameField(record.get()->teams[0], "forged");
+    std::memcpy(forged.data() + 4, record.bytes, sizeof record.bytes);
+    ASSERT_EQ(stranger.writeDatagram(forged.data(), static_cast<qint64>(forged.size()), QHostAddress::LocalHost, monitorPort_),
+              static_cast<qint64>(forged.size()));
+    Replay({CapturedShows()[3]});
+
+    // Taken, it would have made cycle 4999 (and the next show would lower the count again).
+    EXPECT_EQ(store.GetBallState(4999), nullptr);
+    EXPECT_EQ(store.m_nCount, 4);
+    EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+    EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
 }
 
 TEST_F(LiveDocTest, DisconnectDrainsDeletesAndStopsTheDirector) {

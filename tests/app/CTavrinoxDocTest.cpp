@@ -51,8 +51,10 @@ TEST_F(StoreTest, TeamNamesComeFromTheFirstShowAndFromShowsThatStartOver) {
     doc.AddLogInfoFromServer(first.get());
     EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
 
+    // A later show whose name fields are empty leaves the names as they are.
     store.SetLeftTeamName("kept");
     NetShow later = ShowAtTime(show, 11);
+    std::memset(later.get()->teams[0].name, 0, sizeof later.get()->teams[0].name);
     doc.AddLogInfoFromServer(later.get());
     EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "kept");
 
@@ -64,6 +66,43 @@ TEST_F(StoreTest, TeamNamesComeFromTheFirstShowAndFromShowsThatStartOver) {
     EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(store.GetTeamInfo(1, 0)->m_nScore, 3);
     EXPECT_EQ(store.m_nCount, 1);
+}
+
+// A real server sends its first shows before the teams connect, and shows with the names
+// from then on, also while the time stands at 0 before kick-off.
+TEST_F(StoreTest, TeamNamesArriveWithTheTeamsBeforeKickOff) {
+    const std::vector<std::string> capture = ReadCapture(FixturePath("s1_v1_kickoff.mon_v2.bin"));
+    ASSERT_EQ(capture.size(), 6u);
+    const struct {
+        unsigned time;
+        const char* left;
+        const char* right;
+    } after[] = {
+        {0, "", ""},
+        {0, "HELIOS_base", ""},
+        {0, "HELIOS_base", "HELIOS_opp"},
+        {1, "HELIOS_base", "HELIOS_opp"},
+        {2, "HELIOS_base", "HELIOS_opp"},
+        {3, "HELIOS_base", "HELIOS_opp"},
+    };
+    CTavrinoxDoc doc;
+    const CLog3DManager& store = *doc.GetLogManager();
+    for (std::size_t i = 0; i < capture.size(); ++i) {
+        SCOPED_TRACE(i);
+        NetShow record = ShowOf(capture[i]);
+        ASSERT_EQ(platform::NetToHost16(record.get()->time), after[i].time);
+        doc.OnShowInfo(record.get());
+        EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, after[i].left);
+        EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, after[i].right);
+    }
+    EXPECT_EQ(store.m_nCount, 3);
+
+    // A team that comes back under another name shows it.
+    NetShow renamed = ShowAtTime(capture[5], 4);
+    SetTeamNameField(renamed.get()->teams[1], "HELIOS_2d");
+    doc.OnShowInfo(renamed.get());
+    EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+    EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_2d");
 }
 
 TEST_F(StoreTest, DuringAReplayTheCursorStepsOneCyclePerInterval) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
@@ -8,16 +9,58 @@
 #include <QTest>
 #include <QTimer>
 #include <QValidator>
+#include <functional>
+#include <memory>
 
 #include "DocTestSupport.h"
+#include "app/CAboutDlg.h"
 #include "app/CCycleDlg.h"
 #include "app/CServerConnectionDlg.h"
 #include "matchdata/CLog3DManager.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TextsFit.h"
 
 namespace {
 
 using ConnectionDialog = DocTest;
+using DialogTexts = DocTest;
+
+TEST_F(DialogTexts, EveryTextFitsItsWidget) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } dialogs[] = {
+        {"connection",
+         [] {
+             auto dlg = std::make_unique<CServerConnectionDlg>();
+             dlg->m_strServer = "localhost";
+             dlg->m_nChannel = 6000;
+             dlg->m_nTimeout = 5;
+             return dlg;
+         }},
+        {"cycle",
+         [] {
+             // The widest numbers the labels and the edit hold.
+             auto dlg = std::make_unique<CCycleDlg>();
+             dlg->m_nMax = 19999;
+             dlg->m_nCycle = 19999;
+             dlg->m_strFrom = "0";
+             dlg->m_strTo = "19999";
+             return dlg;
+         }},
+        {"about", [] { return std::make_unique<CAboutDlg>(); }},
+    };
+    for (const TextFont& font : kTextFonts) {
+        const ScopedAppFont scoped(font);
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(std::string(d.name) + " in the " + font.name + " font");
+            const std::unique_ptr<QDialog> dlg = d.make();
+            dlg->show();
+            SaveWindowPicture(*dlg, std::string("dialog-") + d.name + "-" + font.name);
+            EXPECT_THAT(ClippedTexts(*dlg), testing::IsEmpty());
+        }
+    }
+}
 
 TEST_F(ConnectionDialog, OpensWithTheFieldsAndOkTakesTheEditsBack) {
     CServerConnectionDlg dlg;
@@ -89,19 +132,32 @@ TEST_F(ConnectionDialog, ServerNameIsLimitedTo255Characters) {
     EXPECT_EQ(dlg.m_strServer, std::string(255, 'a'));
 }
 
-// A cycle dialog over a loaded 100-cycle log, opened as the Goto Cycle command opens it.
+// A document whose Goto Cycle command hands its dialog's set-up to a dialog the test shows.
+class CycleDoc : public CTavrinoxDoc {
+public:
+    CCycleDlg* shown = nullptr;
+
+protected:
+    int RunCycleDialog(CCycleDlg& dialog) override {
+        shown->m_pDocument = dialog.m_pDocument;
+        shown->m_nMin = dialog.m_nMin;
+        shown->m_nMax = dialog.m_nMax;
+        shown->m_nCycle = dialog.m_nCycle;
+        shown->m_strFrom = dialog.m_strFrom;
+        shown->m_strTo = dialog.m_strTo;
+        return platform::IdCancel;
+    }
+};
+
+// A cycle dialog over a loaded 100-cycle log, set up by the Goto Cycle command.
 class CycleDialog : public DocTest {
 protected:
     void SetUp() override {
         DocTest::SetUp();
         ASSERT_TRUE(doc_.OnOpenDocument(FixturePath("s1_v1.rcg")));
         doc_.GotoCycle(12);
-        dlg_.m_pDocument = &doc_;
-        dlg_.m_nMin = 0;
-        dlg_.m_nMax = store().m_nCount;
-        dlg_.m_nCycle = store().m_nCursor;
-        dlg_.m_strFrom = "0";
-        dlg_.m_strTo = std::to_string(store().m_nCount);
+        doc_.shown = &dlg_;
+        doc_.OnGotoCycle();
         dlg_.show();
     }
     const CLog3DManager& store() { return *doc_.GetLogManager(); }
@@ -110,18 +166,19 @@ protected:
         QApplication::sendEvent(dlg_.m_editCycle, &out);
     }
 
-    CTavrinoxDoc doc_;
+    CycleDoc doc_;
     CCycleDlg dlg_;
 };
 
+// Cycles are counted as the heads-up display counts them: by their index, 0 to 99 here.
 TEST_F(CycleDialog, OpensAtTheCurrentCycleOfTheWholeRange) {
     EXPECT_EQ(dlg_.windowTitle(), "Cycle Selection");
     EXPECT_EQ(dlg_.m_Slider->minimum(), 0);
-    EXPECT_EQ(dlg_.m_Slider->maximum(), 100);
+    EXPECT_EQ(dlg_.m_Slider->maximum(), 99);
     EXPECT_EQ(dlg_.m_Slider->value(), 12);
     EXPECT_EQ(dlg_.m_editCycle->text(), "12");
     EXPECT_EQ(dlg_.m_labelFrom->text(), "0");
-    EXPECT_EQ(dlg_.m_labelTo->text(), "100");
+    EXPECT_EQ(dlg_.m_labelTo->text(), "99");
     EXPECT_EQ(store().m_nCursor, 12);
 }
 
@@ -130,6 +187,9 @@ TEST_F(CycleDialog, DraggingMovesThePlaybackAtOnceClickingTheChannelOnlyTheThumb
     dlg_.m_Slider->setSliderPosition(30);
     EXPECT_EQ(store().m_nCursor, 30);
     EXPECT_EQ(dlg_.m_editCycle->text(), "30");
+    dlg_.m_Slider->setSliderPosition(99);
+    EXPECT_EQ(store().m_nCursor, 99);
+    EXPECT_EQ(dlg_.m_editCycle->text(), "99");
     dlg_.m_Slider->setSliderPosition(55);
     dlg_.m_Slider->setSliderDown(false);
     EXPECT_EQ(store().m_nCursor, 55);
@@ -152,10 +212,10 @@ TEST_F(CycleDialog, LeavingTheEditMovesTrackbarAndPlaybackTogether) {
     } cases[] = {
         {"40", 40, 40, 0},     // in range
         {"40", 40, 40, 0},     // where the thumb already is
-        {"100", 100, 99, 0},   // the range's end: the store keeps its last cycle
-        {"500", 100, 99, 0},   // a cycle number beyond the log moves nothing
-        {"30000", 100, 99, 1}, // no cycle number at all
-        {"", 100, 99, 1},
+        {"99", 99, 99, 0},     // the range's end is the log's last cycle
+        {"100", 99, 99, 0},    // a cycle number beyond the log moves nothing
+        {"30000", 99, 99, 1},  // no cycle number at all
+        {"", 99, 99, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -1,11 +1,17 @@
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <mutex>
+#include <set>
 
 #include "MonitorSupport.h"
 #include "app/CAboutDlg.h"
 #include "app/CTavrinoxMenu.h"
 #include "scene/CStadiumScene.h"
+#include "support/MessageBoxRecorder.h"
 
 namespace {
 
@@ -146,6 +152,66 @@ TEST_F(MenuTest, OpenedLogsJoinTheRecentFileList) {
     app.reset();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(app->GetRecentFiles().GetFiles().front(), FixturePath("s2_v2.rcg"));
+}
+
+TEST_F(MenuTest, RecentLogThatFailsToOpenLeavesTheList) {
+    const std::string gone = (dir / "gone.rcg").string();
+    std::filesystem::copy_file(FixturePath("s1_v1.rcg"), gone);
+    ASSERT_TRUE(Start({gone}));
+    ASSERT_TRUE(app->OpenDocumentFile(FixturePath("s2_v2.rcg")));
+    std::filesystem::remove(gone);
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(Menu().Execute(57617));
+        EXPECT_EQ(boxes.count(), 1u);
+    }
+    const std::vector<std::string> left = {FixturePath("s2_v2.rcg")};
+    EXPECT_EQ(app->GetRecentFiles().GetFiles(), left);
+    app.reset();
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(app->GetRecentFiles().GetFiles(), left);
+}
+
+TEST_F(MenuTest, CtrlPPrintsTheCurrentFrameThroughThePrintDialog) {
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    ASSERT_TRUE(PumpUntil([&] { return View()->m_nLastCycle == 0; }));
+    const std::string pdf = (dir / "frame.pdf").string();
+    app->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    app->GetPrinter().setOutputFileName(QString::fromStdString(pdf));
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        asked = dialog != nullptr;
+        if (dialog) dialog->accept();
+    });
+    Menu().Accelerator("Ctrl+P")->trigger();
+    EXPECT_TRUE(asked);
+    ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-ctrl-p"));
+}
+
+TEST_F(MenuTest, OnlyItemsWhoseRuleTicksAreCheckable) {
+    ASSERT_TRUE(Start({}));
+    // The playback direction items and every render option.
+    const std::set<int> toggles = {kStart, kBackward, 32775, 32799, 32811, 32812, 32810, 32801, 32802, 32777, 32778,
+                                   32779, 32798, 32806, 32807, 32815, 32780, 32784, 32813, 32785, 32795, 32797, 32787};
+    std::set<int> seen;
+    std::vector<QMenu*> menus;
+    for (QAction* top : app->GetMainFrame()->menuBar()->actions()) menus.push_back(top->menu());
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* item : menu->actions()) {
+            if (item->menu()) {
+                menus.push_back(item->menu());
+                continue;
+            }
+            if (item->isSeparator()) continue;
+            const int id = item->data().toInt();
+            seen.insert(id);
+            EXPECT_EQ(item->isCheckable(), toggles.count(id) == 1) << id << " " << item->text().toStdString();
+        }
+    }
+    for (int id : toggles) EXPECT_EQ(seen.count(id), 1u) << id;
 }
 
 TEST(AboutDlgTest, VersionLineHasTwoBlanksBeforeTheNumber) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
+#include <QProcess>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -75,3 +77,28 @@ protected:
     std::string formerConfig;
     std::unique_ptr<CTavrinoxApp> app;
 };
+
+// The first page of a PDF file rendered by poppler's pdftoppm, saved under the test's output as
+// name.png; a null image when the file cannot be rendered.
+inline QImage RenderPdfPage(const std::string& pdf, const std::string& name) {
+    const std::string prefix = (TestOutputDir() / name).string();
+    const int exit = QProcess::execute("pdftoppm", {"-r", "40", "-png", "-singlefile", QString::fromStdString(pdf),
+                                                    QString::fromStdString(prefix)});
+    return exit == 0 ? QImage(QString::fromStdString(prefix + ".png")) : QImage();
+}
+
+// A printed page that shows the stadium: much of the page is printed, and grass among it.
+inline void ExpectStadiumPage(const QImage& page) {
+    ASSERT_FALSE(page.isNull());
+    int printed = 0, grass = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() < 235 || c.green() < 235 || c.blue() < 235) ++printed;
+            if (c.green() > c.red() + 20 && c.green() > c.blue() + 20) ++grass;
+        }
+    }
+    const int all = page.width() * page.height();
+    EXPECT_GT(printed, all / 4) << printed << " of " << all;
+    EXPECT_GT(grass, all / 8) << grass << " of " << all;
+}

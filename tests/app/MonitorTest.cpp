@@ -1,5 +1,9 @@
+#include <array>
+
 #include <QColor>
 #include <QImage>
+#include <QMenuBar>
+#include <QScreen>
 
 #include "MonitorSupport.h"
 #include "agents/CMAS_Message.h"
@@ -31,15 +35,56 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     ASSERT_TRUE(PlayTo(5));
     const QImage early = view->grabFramebuffer();
     early.save(QString::fromStdString((TestOutputDir() / "tavrinox-monitor.png").string()));
-    ASSERT_EQ(early.size(), QSize(CTavrinoxView::kWidth, CTavrinoxView::kHeight));
+    ASSERT_EQ(early.size(), view->size());
     const QColor centre = early.pixelColor(430, 450);
     EXPECT_GT(centre.green(), centre.red() + 20) << centre.name().toStdString();
     EXPECT_GT(centre.green(), centre.blue() + 20) << centre.name().toStdString();
 
-    app->GetMainFrame()->grab().save(QString::fromStdString((TestOutputDir() / "tavrinox-frame.png").string()));
+    CMainFrame* frame = app->GetMainFrame();
+    frame->screen()->grabWindow(frame->winId()).save(QString::fromStdString((TestOutputDir() / "tavrinox-frame.png").string()));
 
     ASSERT_TRUE(PlayTo(30));
     const QImage later = view->grabFramebuffer();
     EXPECT_GT(DifferingPixels(early, later), 50);
     EXPECT_NE(view->m_pBall->m_FieldPos.x, 0.0f);
+}
+
+TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
+    // The window manager's frame counts in the size.
+    const struct {
+        QMargins frame;
+        QSize client;
+    } frames[] = {{{}, {805, 640}}, {{4, 23, 4, 4}, {797, 613}}};
+    for (const auto& f : frames) EXPECT_EQ(CMainFrame::ClientSizeFor({805, 640}, f.frame), f.client);
+
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(PumpUntil([&] { return View()->m_nLastCycle == 0; }));
+    EXPECT_EQ(frame->frameGeometry().size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+    const int menu = frame->menuBar()->geometry().bottom() + 1;
+    EXPECT_EQ(View()->geometry(), QRect(0, menu, frame->width(), frame->height() - menu));
+
+    // The frame's background shows nowhere on the screen: the bottom corners are the pitch's,
+    // once the view's frame at this size has reached the screen (a slow build takes a while).
+    QImage shot;
+    const auto corners = [&] { return std::array{QPoint(shot.width() - 1, shot.height() - 1), QPoint(0, shot.height() - 1)}; };
+    const auto grass = [](const QColor& c) { return c.green() > c.red() + 20 && c.green() > c.blue() + 20; };
+    PumpUntil([&] {
+        shot = frame->screen()->grabWindow(frame->winId()).toImage();
+        return shot.size() == frame->size() && grass(shot.pixelColor(corners()[0])) && grass(shot.pixelColor(corners()[1]));
+    }, 20000);
+    shot.save(QString::fromStdString((TestOutputDir() / "tavrinox-frame-client.png").string()));
+    ASSERT_EQ(shot.size(), frame->size());
+    for (const QPoint& p : corners())
+        EXPECT_TRUE(grass(shot.pixelColor(p))) << p.x() << ", " << p.y() << " " << shot.pixelColor(p).name().toStdString();
+}
+
+TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
+    const std::string pdf = (dir / "first.pdf").string();
+    app = std::make_unique<CTavrinoxApp>();
+    EXPECT_FALSE(app->InitInstance({"--print-to-pdf", pdf, FixturePath("s1_v1.rcg")}));
+    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_FALSE(app->GetMainFrame()->isVisible());
+    EXPECT_EQ(View()->m_nLastCycle, 0);
+    ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-first-frame"));
 }

@@ -1,10 +1,21 @@
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWindow>
 #include <QTest>
 #include <cmath>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "MonitorSupport.h"
 #include "agents/CMAS_Message.h"
+#include "audio/Device.h"
+#include "engine/Raster.h"
+#include "engine/Texture.h"
 #include "matchdata/CycleState.h"
+#include "platform/MessageBox.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -91,4 +102,66 @@ TEST_F(MonitorViewTest, CameraKeysPostToTheDirectorAtMostThreeOfAType) {
     EXPECT_EQ(world.CountMsgsOfType(MSG_FORCE_CAMERA), 0);
     QTest::keyClick(view, Qt::Key_3);
     EXPECT_EQ(world.CountMsgsOfType(MSG_FORCE_CAMERA), 1);
+}
+
+// The tick may come while another context is current (Qt composes the window in one of its
+// own): the crowd's texture swap must still make its texture in the view's context.
+TEST_F(MonitorViewTest, TheTickWorksInTheViewsContext) {
+    ASSERT_TRUE(Start({}));
+    CTavrinoxView* view = View();
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext other;
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.makeCurrent(&surface));
+    {
+        // The swap is due, and its picture is read afresh.
+        std::lock_guard lock(view->m_World.GetLock());
+        CAgentPublic& crowd = *view->m_pPublic;
+        crowd.m_dwTextureTick = platform::GetTickCount() - 2 * CAgentPublic::kTexturePeriod;
+        const std::string next = "public_0" + std::to_string(crowd.m_nCrowdFrame);
+        if (engine::Texture* read = engine::TexDictionary::Current().FindNamedTexture(next)) engine::TextureDestroy(read);
+    }
+    view->OnTimer(CTavrinoxView::kTimerId);
+    EXPECT_EQ(QOpenGLContext::currentContext(), view->GetSurface()->context());
+
+    engine::Texture* swapped = engine::TexDictionary::Current().FindNamedTexture(view->m_pPublic->m_strCrowdTexture);
+    ASSERT_NE(swapped, nullptr);
+    ASSERT_NE(swapped->GetRaster(), nullptr);
+    const unsigned name = swapped->GetRaster()->GlName();
+    ASSERT_NE(name, 0u);
+    ASSERT_TRUE(other.makeCurrent(&surface));
+    EXPECT_FALSE(other.functions()->glIsTexture(name));
+    other.doneCurrent();
+}
+
+// The box that tells of a missing sound device waits for the user; meanwhile the agents'
+// messages must still be delivered, so the world's lock is free while it is open.
+TEST_F(MonitorViewTest, TheNoSoundDeviceBoxLeavesMessageDeliveryRunning) {
+    audio::DeviceChoice missing;
+    missing.backend = audio::DeviceChoice::Backend::Loopback;
+    missing.failCreate = audio::ErrInvalidParam;
+    const audio::DeviceChoice former = audio::ChooseDevice(missing);
+    std::vector<bool> deliveryFree;
+    const platform::MessageBoxHandler formerBoxes =
+        platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+            if (text.rfind("[CSound3D::InitDSound]", 0) == 0) {
+                bool free = false;
+                std::thread delivery([&] {
+                    std::recursive_mutex& lock = View()->m_World.GetLock();
+                    if (lock.try_lock()) {
+                        free = true;
+                        lock.unlock();
+                    }
+                });
+                delivery.join();
+                deliveryFree.push_back(free);
+            }
+            return static_cast<int>(platform::IdOk);
+        });
+    const bool started = Start({}) && PumpUntil([&] { return !deliveryFree.empty(); });
+    platform::SetMessageBoxHandler(formerBoxes);
+    audio::ChooseDevice(former);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(deliveryFree, std::vector<bool>{true});
 }

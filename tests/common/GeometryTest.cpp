@@ -67,6 +67,8 @@ TEST(Geometry, ArchiveLayouts) {
     float third;
     std::memcpy(&third, out->Bytes().data() + 8, 4);
     EXPECT_EQ(third, 1e-30f);  // min z is the third field
+    const float corners[] = {1, 2, 3, 4};  // each point x then y, nothing else
+    EXPECT_EQ(std::memcmp(out->Bytes().data() + 24, corners, sizeof corners), 0);
 
     auto in = platform::Archive::FromMemory(out->Bytes(), "x");
     CBox3D back;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 
 #include "AnimatedModels.h"
@@ -44,6 +45,21 @@ TEST(FrameAnimationTest, AdvancePosesByKeysAndEndsOnlyPastTheDuration) {
     EXPECT_EQ(log.ends[0].first, "walk");
     EXPECT_FLOAT_EQ(log.ends[0].second, 0.25f) << "reduced by whole durations";
     EXPECT_FALSE(AnimationSet::Find(*clump, "walk")->IsRunning());
+}
+
+TEST(FrameAnimationTest, AnAnimationOfATinyDurationEndsAtOnce) {
+    // A player model whose animations last 1e-30 s, every key at time 0.
+    auto clump = LoadClump(FixturePath("hostile/model/model-tiny-durations.dff"));
+    ASSERT_TRUE(clump);
+    const FrameAnimation& tiny = clump->Frames()[1]->animations.at(0);
+    ASSERT_EQ(tiny.duration, 1e-30f);
+    EndLog log;
+    ASSERT_TRUE(AnimationSet::Create(*clump, tiny.name, RecordEnd, &log));
+    ASSERT_TRUE(AnimationSet::Start(*clump, tiny.name, true, 0, 0.0f));
+    AnimationSet::Advance(*clump, 0.01f);
+    ASSERT_EQ(log.ends.size(), 1u);
+    EXPECT_GT(log.ends[0].second, 0.0f);
+    EXPECT_LE(log.ends[0].second, 1e-30f) << "reduced by whole durations";
 }
 
 TEST(FrameAnimationTest, TheHigherPriorityPosesASharedFrame) {
@@ -113,6 +129,19 @@ TEST(AnimationStreamTest, AnimationsAndSkinSurviveAModelFile) {
     EXPECT_FLOAT_EQ(g.skin->vertices[3].weights[0], 1.0f);
 }
 
+namespace {
+
+// A frame animation chunk of one animation "a" of the duration, with keys at the times.
+std::vector<std::uint8_t> AnimationChunk(float duration, const std::vector<float>& times) {
+    FrameAnimation a;
+    a.name = "a";
+    a.duration = duration;
+    for (float t : times) a.keys.push_back(AnimKey{t, glm::quat(1, 0, 0, 0), glm::vec3(0.0f)});
+    return stream::WriteFrameAnimations({a}).data;
+}
+
+}  // namespace
+
 TEST(AnimationStreamTest, DamagedChunksAreDroppedWithoutReadingPastThem) {
     struct Case {
         std::uint32_t type;
@@ -122,6 +151,13 @@ TEST(AnimationStreamTest, DamagedChunksAreDroppedWithoutReadingPastThem) {
         {stream::ChunkFrameAnimation, {1, 0, 0, 0, 200, 0, 0, 0, 'a'}},          // name longer than the chunk
         {stream::ChunkFrameAnimation, {1, 0, 0, 0, 1, 0, 0, 0, 'a', 0, 0, 0}},   // cut inside the duration
         {stream::ChunkFrameAnimation, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0F}},
+        // A duration that is not a number, infinite or negative; one key of time 0 follows.
+        {stream::ChunkFrameAnimation, AnimationChunk(std::nanf(""), {0.0f})},
+        {stream::ChunkFrameAnimation, AnimationChunk(INFINITY, {0.0f})},
+        {stream::ChunkFrameAnimation, AnimationChunk(-1.0f, {0.0f})},
+        // The last key at no time: the search for the pose would run past the keys.
+        {stream::ChunkFrameAnimation, AnimationChunk(1.0f, {0.0f, 0.5f, std::nanf("")})},
+        {stream::ChunkFrameAnimation, AnimationChunk(1.0f, {0.0f, INFINITY})},
         {stream::ChunkSkin, {4, 0, 0, 0, 1, 2}},                                  // cut short
         {stream::ChunkSkin, {9, 0, 0, 0}},                                        // not one per vertex
     };
@@ -136,6 +172,12 @@ TEST(AnimationStreamTest, DamagedChunksAreDroppedWithoutReadingPastThem) {
         }
         EXPECT_TRUE(ext.empty());
     }
+    // A player model whose pelvis's first animation ends on a key at no time: the pelvis
+    // keeps no animation, the other frames keep theirs.
+    auto clump = LoadClump(FixturePath("hostile/model/model-nan-key-time.dff"));
+    ASSERT_TRUE(clump);
+    EXPECT_TRUE(clump->Frames()[1]->animations.empty());
+    EXPECT_FALSE(clump->Frames()[2]->animations.empty());
 }
 
 namespace {

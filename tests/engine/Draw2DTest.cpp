@@ -159,12 +159,20 @@ TEST_F(Draw2DTest, FontsAreReadFromTheirMetricsFilesAndBadOnesRefused) {
         {"unknownkey", "tavrinox-font 1\nface Face.ttf\nheight 14\nweight bold\n"},
         {"missingface", "tavrinox-font 1\nface Nothing.ttf\nheight 14\n"},
         {"notaface", "tavrinox-font 1\nface notaface.met\nheight 14\n"},
+        {"hugeheight", "tavrinox-font 1\nface Face.ttf\nheight 1e30\n"},
+        {"tallerthanthescreen", "tavrinox-font 1\nface Face.ttf\nheight 1001\n"},
+        {"hugespacing", "tavrinox-font 1\nface Face.ttf\nheight 14\nspacing 1e30\n"},
+        {"spacingbeyondtheheight", "tavrinox-font 1\nface Face.ttf\nheight 14\nspacing -15\n"},
     };
     for (const auto& [name, text] : bad) {
         std::ofstream(dir / (std::string(name) + ".met")) << text;
         EXPECT_EQ(tk::Font::Read(name), nullptr) << name;
     }
     EXPECT_EQ(tk::Font::Read("absent"), nullptr);
+    // A hostile file naming the face the default data set carries.
+    std::filesystem::create_symlink(kTestFace, dir / "DejaVuSans.ttf");
+    std::filesystem::copy_file(FixturePath("hostile/font/font-spacing-1e30.met"), dir / "hostile.met");
+    EXPECT_EQ(tk::Font::Read("hostile"), nullptr);
     std::ofstream(dir / "relative.met") << "tavrinox-font 1\n# the face beside it, any case\nface face.TTF\n\nheight 20\n";
     for (const char* name : {"GOOD", "relative"}) EXPECT_NE(tk::Font::Read(name), nullptr) << name;
     auto font = tk::Font::Read("good");

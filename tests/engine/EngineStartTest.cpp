@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Context.h"
 #include "engine/Engine.h"
+#include "EngineTestKit.h"
 
 using namespace engine;
 
@@ -45,7 +48,7 @@ TEST(EngineStart, StepsThroughItsStatesAndRefusesOutOfOrderCalls) {
     EXPECT_FALSE(EngineStarted());
 }
 
-TEST(EngineStart, ListsDevicesAndTheWindowedModeFirst) {
+TEST(EngineStart, ListsDevicesAndStartsOnTheFirstDeviceAndMode) {
     EngineReset reset;
     ASSERT_TRUE(EngineInit());
     ASSERT_TRUE(EngineOpen(nullptr));
@@ -58,15 +61,40 @@ TEST(EngineStart, ListsDevicesAndTheWindowedModeFirst) {
     }
     EXPECT_EQ(GetCurrentSubSystem(), 0);
     EXPECT_EQ(GetCurrentVideoMode(), 0);
-    VideoMode mode;
-    ASSERT_TRUE(GetVideoModeInfo(mode, 0));
-    EXPECT_EQ(mode.width, 800);
-    EXPECT_EQ(mode.height, 600);
-    EXPECT_EQ(mode.flags & VideoModeExclusive, 0u);
-    ASSERT_GT(GetNumVideoModes(), 1);
-    ASSERT_TRUE(GetVideoModeInfo(mode, 1));
-    EXPECT_NE(mode.flags & VideoModeExclusive, 0u);
-    EXPECT_FALSE(GetVideoModeInfo(mode, GetNumVideoModes()));
+}
+
+TEST(EngineStart, ListsTheScreensModesWhenItOpens) {
+    struct Case {
+        bool installed;
+        ScreenSize screen;
+        std::vector<std::string> modes;  // width x height x depth, F for full screen
+    };
+    const Case cases[] = {
+        {true, {1024, 768, 24}, {"800x600x24", "640x480x24", "1024x768x24F"}},
+        {true, {1280, 1024, 32}, {"800x600x32", "640x480x32", "1024x768x32", "1152x864x32", "1280x1024x32F"}},
+        {true, {640, 480, 16}, {"800x600x16", "640x480x16F"}},
+        {false, {}, {"800x600x32", "640x480x32", "1024x768x32", "1152x864x32", "1280x960x32", "1400x1050x32",
+                     "1920x1080x32F"}},
+        {true, {0, 0, 24}, {"800x600x32", "640x480x32", "1024x768x32", "1152x864x32", "1280x960x32",
+                            "1400x1050x32", "1920x1080x32F"}},  // a screen without a size
+    };
+    for (const Case& c : cases) {
+        FixedScreen screen(c.screen);
+        if (!c.installed) SetScreen(nullptr);
+        EngineReset reset;
+        ASSERT_TRUE(EngineInit());
+        ASSERT_TRUE(EngineOpen(nullptr));
+        screen.size = {3000, 2000, 8};  // read at the open, not later
+        std::vector<std::string> modes;
+        VideoMode mode;
+        for (int i = 0; GetVideoModeInfo(mode, i); ++i) {
+            modes.push_back(std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
+                            std::to_string(mode.depth) + ((mode.flags & VideoModeExclusive) ? "F" : ""));
+        }
+        EXPECT_EQ(modes, c.modes) << c.screen.width << " x " << c.screen.height;
+        EXPECT_EQ(static_cast<int>(modes.size()), GetNumVideoModes());
+        EXPECT_EQ(GetCurrentVideoMode(), 0);
+    }
 }
 
 TEST(EngineStart, ABadDeviceOrModeFailsTheStart) {

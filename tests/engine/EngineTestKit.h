@@ -26,6 +26,19 @@ protected:
     std::unique_ptr<engine::Raster> image, imageParent, z, zParent;
 };
 
+// A screen of a fixed size, installed for as long as it lives.
+struct FixedScreen : engine::Screen {
+    explicit FixedScreen(engine::ScreenSize s) : size(s), former(engine::SetScreen(this)) {}
+    ~FixedScreen() override { engine::SetScreen(former); }
+    FixedScreen(const FixedScreen&) = delete;
+    FixedScreen& operator=(const FixedScreen&) = delete;
+    int Width() const override { return size.width; }
+    int Height() const override { return size.height; }
+    int Depth() const override { return size.depth; }
+    engine::ScreenSize size;
+    engine::Screen* former;
+};
+
 engine::RGBA PixelAt(const engine::Image& image, int x, int y);
 bool Near(engine::RGBA a, engine::RGBA b, int tolerance = 2);
 std::string Show(engine::RGBA c);

@@ -126,6 +126,11 @@ TEST_F(StreamTest, ADamagedClumpFileGivesNoClump) {
     EXPECT_FALSE(ReadClump(cut));
 }
 
+TEST_F(StreamTest, MorphTargetsWithoutTheirPositionsAreRefused) {
+    // A vertex count of 65,536 and a hundred targets of 24 bytes each that carry no positions.
+    EXPECT_FALSE(ReadClump(FixturePath("hostile/model/model-morph-targets-without-vertices.dff")));
+}
+
 namespace {
 
 WorldSector Wall(float z, float half) {

@@ -159,16 +159,53 @@ TEST(CLogFormat, VersionOneCycleFromTheShow) {
     EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "Left");
 }
 
-TEST(CLogFormat, EveryCycleCarriesTheMessageOfCycleZero) {
-    LogWriter w;
-    w.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)").V3Show(V3Show(2)).UlgMessage(2, "(late)");
-    CLog3DManager store(nullptr);
-    Load(store, w);
-    store.GotoCycle(1);
-    EXPECT_EQ(store.GetCycleInfo(1)->m_strMessage, "(referee kick_off_l)");
-    EXPECT_EQ(store.GetCycleInfo(1)->m_nBoard, 1);
+// Each filled cycle shows its own messages, shared with the player rather than copied.
+TEST(CLogFormat, EachCycleCarriesItsOwnMessage) {
+    LogWriter raw;
+    raw.RawShow(V1Show(1)).RawMessage(1, "(referee kick_off_l)").RawShow(V1Show(2));
+    raw.RawMessage(2, "(late)").RawMessage(6, "(later)").RawShow(V1Show(3));
+    LogWriter ulg;
+    ulg.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)").V3Show(V3Show(2));
+    ulg.UlgMessage(2, "(late)").UlgMessage(6, "(later)").V3Show(V3Show(3));
+    struct Expected {
+        int cycle;
+        int board;
+        const char* text;
+    };
+    const Expected cycles[] = {{2, 0, ""}, {1, 6, "(late)(later)"}, {0, 1, "(referee kick_off_l)"}};
+    for (const LogWriter* w : {&raw, &ulg}) {
+        CLog3DManager store(nullptr);
+        Load(store, *w);
+        ASSERT_EQ(store.m_nCount, 3);
+        for (const Expected& e : cycles) {
+            store.GotoCycle(e.cycle);
+            const CCycleInfo* info = store.GetCycleInfo(e.cycle);
+            EXPECT_EQ(info->m_strMessage.view(), e.text) << "cycle " << e.cycle;
+            EXPECT_EQ(info->m_nBoard, e.board) << "cycle " << e.cycle;
+            EXPECT_EQ(store.GetCurrentMessage(), e.text) << "cycle " << e.cycle;
+        }
+        const auto* v1 = dynamic_cast<CLogFormatV1*>(store.GetReader());
+        const auto* v2 = dynamic_cast<CLogFormatV2*>(store.GetReader());
+        const std::string_view kept = v1 ? v1->GetPlayer()->GetMessageText(1) : v2->GetPlayer()->GetMessageText(1);
+        EXPECT_EQ(store.GetCycleInfo(1)->m_strMessage.view().data(), kept.data()) << "one text, not a copy";
+    }
 }
 
+// A message stays readable in a cycle that the release walk leaves, after its log is gone.
+TEST(CLogFormat, AMessageOutlivesItsLog) {
+    LogWriter w;
+    w.UlgHeader(3).V3Show(V3Show(1)).V3Show(V3Show(5000)).UlgMessage(1, "(referee time_up)");
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    store.GotoCycle(4999);
+    store.Reset();
+    EXPECT_EQ(store.GetReader(), nullptr);
+    ASSERT_NE(store.GetCycleInfo(4999), nullptr);
+    EXPECT_EQ(store.GetCycleInfo(4999)->GetMessage(), "(referee time_up)");
+}
+
+// A cycle the log has no record for repeats the nearest cycle before it: positions, play
+// mode and scores, however playback reached it.
 TEST(CLogFormat, AHoleKeepsThePreviousCycle) {
     LogWriter w;
     for (int t : {1, 2, 3, 4, 5, 7}) {
@@ -182,12 +219,14 @@ TEST(CLogFormat, AHoleKeepsThePreviousCycle) {
     ASSERT_EQ(store.m_nCount, 7);
     store.EnsureCycle(5, 0);
     store.GetTeamInfo(0, 5)->m_nScore = 42;
-    store.GotoCycle(4);
-    store.GotoCycle(5);
-    EXPECT_EQ(store.GetBallState(5)->m_FieldPos.x, 5.0f);
-    EXPECT_EQ(store.GetPlayerState(2, 5)->m_FieldPos.y, 5.0f);
-    EXPECT_EQ(store.GetCycleInfo(5)->m_nPlayMode, 8);
-    EXPECT_EQ(store.GetTeamInfo(0, 5)->m_nScore, 42);
+    for (const int before : {4, 6, 0}) {
+        store.GotoCycle(before);
+        store.GotoCycle(5);
+        EXPECT_EQ(store.GetBallState(5)->m_FieldPos.x, 5.0f) << "after cycle " << before;
+        EXPECT_EQ(store.GetPlayerState(2, 5)->m_FieldPos.y, 5.0f) << "after cycle " << before;
+        EXPECT_EQ(store.GetCycleInfo(5)->m_nPlayMode, 8) << "after cycle " << before;
+        EXPECT_EQ(store.GetTeamInfo(0, 5)->m_nScore, 5) << "after cycle " << before;
+    }
     EXPECT_EQ(store.GetReader()->FillCycle(7, nullptr), 0);
 }
 

@@ -7,7 +7,8 @@
 // Files that once made a reader misbehave: each loads cleanly or is refused as damaged.
 
 TEST(HostileLogs, ZeroLengthUlgMessageReadsAsEmptyText) {
-    for (const char* name : {"hostile/ulg2-empty-message.rcg", "hostile/ulg3-empty-message.rcg"}) {
+    for (const char* name : {"hostile/log/ulg2-empty-message.rcg", "hostile/log/ulg3-empty-message.rcg",
+                             "hostile/log/ulg2-empty-message-after-text.rcg"}) {
         auto ar = platform::Archive::Open(FixturePath(name), platform::Archive::Mode::Load);
         ASSERT_NE(ar, nullptr) << name;
         CLog3DManager store(nullptr);

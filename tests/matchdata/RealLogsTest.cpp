@@ -183,3 +183,58 @@ TEST(RealLogs, GoalsAndRepeatedShows) {
         EXPECT_EQ(store.GetTeamInfo(1, c.count - 1)->m_nScore, c.right) << c.file;
     }
 }
+
+// Each cycle shows the messages logged after its own show: the referee's around the goals.
+TEST(RealLogs, EachCycleShowsItsOwnMessage) {
+    const struct {
+        const char* file;
+        int cycle, board;
+        std::size_t length;
+        const char* ending;
+    } cases[] = {
+        {"m1_v1_goal.rcg", 140, 1, 18, "(referee goal_l_1)"},
+        {"m1_v1_goal.rcg", 141, 1, 20, "(referee kick_off_r)"},
+        {"m1_v1_goal.rcg", 143, 0, 0, ""},
+        {"m3_v3_goal.rcg", 162, 1, 2915, "(referee goal_r_1)"},
+        {"m3_v3_goal.rcg", 164, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr);
+        CLog3DManager store(nullptr);
+        store.Serialize(*ar);
+        store.GotoCycle(c.cycle);
+        const CCycleInfo* info = store.GetCycleInfo(c.cycle);
+        EXPECT_EQ(info->m_nBoard, c.board) << c.file << " " << c.cycle;
+        EXPECT_EQ(info->m_strMessage.size(), c.length) << c.file << " " << c.cycle;
+        EXPECT_TRUE(info->m_strMessage.view().ends_with(c.ending)) << c.file << " " << c.cycle;
+        EXPECT_EQ(store.GetCurrentMessage(), info->m_strMessage.view()) << c.file << " " << c.cycle;
+    }
+}
+
+// Half time is not logged (cycle 600): that cycle repeats cycle 599, its score and its play
+// mode included, whether playback comes from before or from after it.
+TEST(RealLogs, HalfTimeHoldsTheScore) {
+    const struct {
+        const char* file;
+        int left, right;
+    } cases[] = {{"m1_v1_half.rcg", 1, 0}, {"m3_v3_half.rcg", 0, 1}};
+    for (const auto& c : cases) {
+        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr);
+        CLog3DManager store(nullptr);
+        store.Serialize(*ar);
+        ASSERT_EQ(store.m_nCount, 602) << c.file;
+        store.GotoCycle(598);
+        const float ballX = store.GetBallState(598)->m_WorldPos.x;
+        const int playMode = store.GetCycleInfo(598)->m_nPlayMode;
+        for (const int before : {598, 601}) {
+            store.GotoCycle(before);
+            store.GotoCycle(599);
+            EXPECT_EQ(store.GetTeamInfo(0, 599)->m_nScore, c.left) << c.file << " after " << before;
+            EXPECT_EQ(store.GetTeamInfo(1, 599)->m_nScore, c.right) << c.file << " after " << before;
+            EXPECT_EQ(store.GetCycleInfo(599)->m_nPlayMode, playMode) << c.file << " after " << before;
+            EXPECT_EQ(store.GetBallState(599)->m_WorldPos.x, ballX) << c.file << " after " << before;
+        }
+    }
+}

@@ -172,3 +172,22 @@ TEST(TLogPlayerV2, StagingRecordCarriesOverToTheNextFile) {
     EXPECT_EQ(p->GetRecord(0)->playMode, 9);
     EXPECT_EQ(p->GetRecord(0)->rightScore, 5);
 }
+
+// A text handed out to the store stays as it was when the player changes afterwards: when it
+// starts over, and when a message makes the cycle's text grow out of its block.
+TEST(TLogPlayerV2, SharedTextsStayAsTheyWereShared) {
+    LogWriter w;
+    w.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)");
+    auto p = Load(w);
+    const SharedText first = p->GetSharedMessage(0);
+    p->Reset();
+    EXPECT_EQ(p->GetMessageText(0), "");
+    EXPECT_EQ(first.view(), "(referee kick_off_l)");
+
+    p->AddMessage(1, "(late)");
+    const SharedText second = p->GetSharedMessage(0);
+    const std::string longer(MessageTexts::kBlockSize, 'x');
+    p->AddMessage(1, longer);
+    EXPECT_EQ(p->GetMessageText(0), "(late)" + longer);
+    EXPECT_EQ(second.view(), "(late)");
+}

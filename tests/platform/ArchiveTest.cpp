@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/Archive.h"
@@ -98,4 +99,82 @@ TEST(Archive, EmptyMemoryArchiveReadsNothing) {
     std::uint8_t buf[4] = {};
     EXPECT_EQ(in->Read(buf, sizeof buf), 0u);
     EXPECT_THROW(in->ReadUInt16(), ArchiveEndOfFile);
+}
+
+// A loaded file is read through a window: every read across the window's end, beside it and
+// past the file's end gives what the same bytes in memory give.
+TEST(Archive, FileReadsThroughItsWindowLikeMemory) {
+    constexpr std::size_t kWindow = Archive::kWindowSize;
+    std::vector<std::uint8_t> bytes(kWindow * 5 / 2 + 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+    const auto dir = ScratchDir("archive-window");
+    const std::string path = (dir / "window.bin").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    enum Kind { kRead, kView, kSkip, kWord };
+    struct Step {
+        Kind kind;
+        std::size_t size;
+    };
+    const Step steps[] = {
+        {kRead, 5},
+        {kView, 2052},
+        {kSkip, kWindow - 3000},
+        {kView, 2052},  // across the first window's end
+        {kWord, 4},
+        {kRead, kWindow + 17},  // a block larger than the window
+        {kSkip, 100},
+        {kRead, kWindow - 50},
+        {kView, 4},
+        {kRead, 3 * kWindow},  // short: the file ends
+        {kView, 10},
+        {kSkip, 5},
+    };
+    auto file = Archive::Open(path, Archive::Mode::Load);
+    ASSERT_TRUE(file);
+    auto memory = Archive::FromMemory(bytes, "window.bin");
+    for (Archive* ar : {file.get(), memory.get()}) {
+        ar->ReadView(16);
+        ar->SeekToBegin();  // back to the first byte, which the window still holds
+    }
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        std::vector<std::uint8_t> got[2];
+        Archive* archives[2] = {file.get(), memory.get()};
+        for (int a = 0; a < 2; ++a) {
+            Archive& ar = *archives[a];
+            switch (s.kind) {
+            case kRead:
+                got[a].resize(s.size);
+                got[a].resize(ar.Read(got[a].data(), s.size));
+                break;
+            case kView: {
+                const auto view = ar.ReadView(s.size);
+                got[a].assign(view.begin(), view.end());
+                break;
+            }
+            case kSkip:
+                got[a].resize(ar.Skip(s.size));
+                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), got[a].size(), got[a].begin());
+                break;
+            case kWord: {
+                const std::uint32_t v = ar.ReadUInt32();
+                got[a].assign(reinterpret_cast<const std::uint8_t*>(&v), reinterpret_cast<const std::uint8_t*>(&v) + 4);
+                break;
+            }
+            }
+        }
+        const std::size_t expected = std::min(s.size, bytes.size() - offset);
+        ASSERT_EQ(got[0].size(), expected) << "step " << i;
+        EXPECT_TRUE(std::equal(got[0].begin(), got[0].end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset))) << "step " << i;
+        EXPECT_EQ(got[0], got[1]) << "step " << i;
+        offset += expected;
+        EXPECT_EQ(file->Remaining(), bytes.size() - offset) << "step " << i;
+        EXPECT_EQ(memory->Remaining(), bytes.size() - offset) << "step " << i;
+    }
+    EXPECT_THROW(file->ReadUInt16(), ArchiveEndOfFile);
+    file->SeekToBegin();
+    EXPECT_EQ(file->ReadUInt32(), bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    EXPECT_EQ(file->Remaining(), bytes.size() - 4);
 }

@@ -20,7 +20,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 TEST(Profile, IntegerRules) {
     const auto dir = ScratchDir("profile-int");
     const std::string file = (dir / "t.ini").string();
-    std::ofstream(file) << "; comment\n[Other]\nA=7\n[settings]\n A = 12abc \nB=-3\nC=x1\nD=\n";
+    std::ofstream(file) << "; comment\n[Other]\nA=7\n[settings]\n A = 12abc \nB=-3\nC=x1\nD=\n"
+                           "Q=\"3\"\nS= '4' \nU=\"5\nM=\"6'\nE2=\"\"\n";
     struct Case {
         const char* section;
         const char* key;
@@ -29,7 +30,12 @@ TEST(Profile, IntegerRules) {
         {"Settings", "A", 12},   // section and key ignore case, leading digits count
         {"SETTINGS", "b", -3},
         {"Settings", "C", 0},    // no digits
-        {"Settings", "D", 0},
+        {"Settings", "D", -1},   // an empty value gives the default
+        {"Settings", "Q", 3},    // one pair of quotes is stripped
+        {"Settings", "S", 4},
+        {"Settings", "U", 0},    // an unmatched quote stays, so no digits
+        {"Settings", "M", 0},
+        {"Settings", "E2", -1},  // nothing left inside the quotes
         {"Settings", "E", -1},   // missing key
         {"Missing", "A", -1},    // missing section
         {"Other", "A", 7},
@@ -38,6 +44,8 @@ TEST(Profile, IntegerRules) {
         EXPECT_EQ(platform::GetPrivateProfileInt(c.section, c.key, -1, file), c.expected) << c.section << "/" << c.key;
     }
     EXPECT_EQ(platform::GetPrivateProfileInt("Settings", "A", -1, (dir / "none.ini").string()), -1);
+    EXPECT_EQ(platform::GetPrivateProfileString("Settings", "Q", "-", file), "3");
+    EXPECT_EQ(platform::GetPrivateProfileString("Settings", "D", "-", file), "");
 }
 
 TEST(Profile, WriteKeepsEverythingElse) {

@@ -30,6 +30,8 @@ std::vector<std::string> Texts(const MessageBoxRecorder& r) {
 
 TEST_F(CGraphicsTest, StartsWithAMessageWhenTheSettingsAreMissingOrPartial) {
     WriteWorld();
+    // A 1024 x 768 screen: mode 1 is the 640 x 480 window, mode 2 the whole screen.
+    FixedScreen screen({1024, 768, 32});
     struct Case {
         int device, mode;  // -2: not stored
         std::vector<std::string> messages;
@@ -38,7 +40,7 @@ TEST_F(CGraphicsTest, StartsWithAMessageWhenTheSettingsAreMissingOrPartial) {
     const std::vector<Case> cases = {
         {-2, -2, {kSelectMode}, 0, 0},
         {-2, 2, {kSelectMode}, 0, 2},
-        {0, 3, {}, 0, 3},
+        {0, 1, {}, 0, 1},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(platform::ProfilePath("Tavrinox.ini"));

@@ -172,8 +172,10 @@ TEST_F(CModel3DTest, RetexturedModelShowsTheNewTextureAndItsDebugLines) {
         BeginFrame();
         model.GetClump()->Render();
         if (lines) {
-            model.DrawBoundingBox(nullptr);
+            // The box of a cube runs along its outer edges: drawn last, it shows there in
+            // yellow over the mesh, whose diagonals stay cyan.
             model.DrawWireframe();
+            model.DrawBoundingBox(nullptr);
         }
         EndFrame();
         return Grab(name);
@@ -185,12 +187,17 @@ TEST_F(CModel3DTest, RetexturedModelShowsTheNewTextureAndItsDebugLines) {
     EXPECT_TRUE(Near(PixelAt(render("model_team2", false), 400, 300), {0, 0, 200, 255}));
     model.SetTexture("ring");
     const Image lines = render("model_lines", true);
-    int yellow = 0, cyan = 0;
-    for (int x = 0; x < 800; ++x) {
-        yellow += Near(PixelAt(lines, x, 300), {255, 255, 0, 255});
-        cyan += Near(PixelAt(lines, x, 300), {0, 255, 255, 255});
-    }
-    EXPECT_GT(yellow + cyan, 0);
+    // Across the middle row: the box's left and right edges, and the mesh's diagonal.
+    const auto count = [&](int x0, int x1, RGBA colour) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += Near(PixelAt(lines, x, 300), colour);
+        return n;
+    };
+    constexpr RGBA kYellow{255, 255, 0, 255}, kCyan{0, 255, 255, 255};
+    EXPECT_GT(count(230, 250, kYellow), 0) << "the box's left edge";
+    EXPECT_GT(count(550, 570, kYellow), 0) << "the box's right edge";
+    EXPECT_GT(count(390, 410, kCyan), 0) << "the mesh's diagonal";
+    EXPECT_EQ(count(230, 250, kCyan) + count(550, 570, kCyan), 0) << "the box covers the outer edges";
     EXPECT_TRUE(Near(PixelAt(lines, 450, 310), {0, 200, 0, 255})) << Show(PixelAt(lines, 450, 310));
 
     // A replacement that cannot be read leaves the matching materials untextured.

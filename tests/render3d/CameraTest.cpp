@@ -12,6 +12,8 @@ protected:
         ASSERT_TRUE(EngineInit());
         ASSERT_TRUE(EngineOpen(nullptr));
     }
+    // The full-screen mode of a 1024 x 768 screen.
+    FixedScreen screen{{1024, 768, 32}};
     void TearDown() override {
         EngineStop();
         EngineClose();
@@ -19,11 +21,13 @@ protected:
     }
     void Start(bool fullScreen1024) {
         if (fullScreen1024) {
+            bool found = false;
             for (int i = 0; i < GetNumVideoModes(); ++i) {
                 VideoMode m;
                 GetVideoModeInfo(m, i);
-                if (m.width == 1024 && (m.flags & VideoModeExclusive)) SetVideoMode(i);
+                if (m.width == 1024 && (m.flags & VideoModeExclusive)) found = SetVideoMode(i);
             }
+            ASSERT_TRUE(found);
         }
         ASSERT_TRUE(EngineStart());
     }

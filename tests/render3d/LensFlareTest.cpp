@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -104,6 +105,47 @@ TEST_F(LensFlareTest, NoFileLeavesTheFlareDisabledAndBadFilesAreRefused) {
     LensFlareRelease(&flare);
     EXPECT_EQ(flare.elements[0].texture, nullptr);
     EXPECT_EQ(TexDictionary::Current().FindNamedTexture("fred"), nullptr);
+}
+
+TEST_F(LensFlareTest, NumbersOutsideTheirRangesMakeTheFileBad) {
+    // The images that the hostile files name, so that only their numbers can refuse them.
+    for (const char* name : {"flare1", "flare2", "flare3", "Replay", "ReplayMask"})
+        WriteBmp(std::string("textures/") + name + ".bmp", 8, 8, kRed, kRed);
+    const std::pair<const char*, int> files[] = {
+        {"flare-size-1e30.dat", 0},     {"flare-size-render.dat", 0}, {"flare-glare-1e30.dat", 0},
+        {"flare-fadetime-nan.dat", 0}, {"flare-fadetime-minus-zero.dat", 1},
+    };
+    for (const auto& [name, loaded] : files) {
+        std::filesystem::copy_file(FixturePath(std::string("hostile/flare/") + name), "misc/flares.dat",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), loaded) << name;
+        EXPECT_EQ(flare.enabled, loaded) << name;
+        if (loaded) EXPECT_EQ(flare.rate, INFINITY) << "a fade time of -0 is one of 0: " << name;
+        LensFlareRelease(&flare);
+    }
+    struct Case {
+        const char* text;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"0\n0\n1\n0 5 1 fgreen fmask\n", 1},  // a fade time of 0: the fade jumps
+        {"100000\n100\n1\n-100 100 0 fgreen fmask\n", 1},
+        {"-1\n0\n1\n0 5 1 fgreen fmask\n", 0},
+        {"inf\n0\n1\n0 5 1 fgreen fmask\n", 0},
+        {"50\n-0.5\n1\n0 5 1 fgreen fmask\n", 0},
+        {"50\n101\n1\n0 5 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n101 5 1 fgreen fmask\n", 0},
+        {"50\n0\n1\nnan 5 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 -1 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 1e300 1 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 5 1.5 fgreen fmask\n", 0},
+    };
+    for (const Case& c : cases) {
+        WriteFlares(c.text);
+        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), c.loaded) << c.text;
+        EXPECT_EQ(flare.enabled, c.loaded) << c.text;
+        LensFlareRelease(&flare);
+    }
 }
 
 TEST_F(LensFlareTest, FadesInWhileInViewAndOutWhenHiddenOrOffScreen) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "agents/CMAS_World.h"
 #include "engine/Context.h"
 #include "matchdata/CLog3DManager.h"
+#include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "platform/TickCount.h"
 #include "render3d/LensFlare.h"
@@ -303,12 +306,69 @@ TEST_F(CStadiumSceneTest, TheFlareIsReadWithTheSunOnTheFirstFrameThatWantsIt) {
     if (CStadiumScene::IsFlareLoaded()) GTEST_SKIP() << "the flare was read earlier in this process";
     CStadiumScene scene;
     Start(scene);
-    Frame(scene, "scene_flare");
+    Frame(scene, "scene_flare_read");
     EXPECT_TRUE(CStadiumScene::IsFlareLoaded());
     EXPECT_EQ(g_LensFlare.enabled, 1);
     EXPECT_GT(g_LensFlare.count, 0);
     ExpectVecNear(g_LensFlare.sunPosition, {500, 100, 300});
     ExpectVecNear(g_LensFlare.sunDirection, glm::normalize(glm::vec3(500, 100, 300)));
+}
+
+TEST_F(CStadiumSceneTest, TheCameraBehindTheWestGoalSeesTheFlareAlongTheLineToTheCentre) {
+    if (CStadiumScene::IsFlareLoaded()) GTEST_SKIP() << "the flare was read earlier in this process";
+    // Camera 6's preset, behind the west goal looking along +x, towards the sun.
+    cameraman.SetPosition(CPoint3D(700, 205, 740));
+    cameraman.m_fBase[CAgentCameraman::AXIS_PAN] = 90;
+    cameraman.m_fBase[CAgentCameraman::AXIS_TILT] = 21;
+    cameraman.m_fBase[CAgentCameraman::AXIS_ZOOM] = 0.8f;
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_SKY_ANIMATION] = 0;
+    scene.m_RenderOptions[OPT_CORONAS] = 0;
+    for (int frame = 0; frame < 5; ++frame) Frame(scene, "scene_flare_fading_in");
+    ASSERT_EQ(g_LensFlare.enabled, 1);
+    EXPECT_NEAR(g_LensFlare.fade, 1.0f, 1e-5f) << "faded in after five frames in view";
+    const Image flare = Frame(scene, "scene_flare");
+    scene.m_RenderOptions[OPT_FLARE] = 0;
+    const Image plain = Frame(scene, "scene_flare_off");
+
+    // The sun stands above the picture's top right; each sprite lies where the flare's layout
+    // puts it on the line from there through the centre, and tints what lies under it.
+    const LensFlare& f = g_LensFlare;
+    const glm::vec2 sun{f.screenX, f.screenY}, centre{400, 300};
+    EXPECT_GT(sun.x, 600);
+    EXPECT_LT(sun.y, 60);
+    const glm::vec2 axis = glm::normalize(centre - sun);
+    const auto change = [&](int x, int y) {
+        const RGBA a = PixelAt(flare, x, y), b = PixelAt(plain, x, y);
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    int shown = 0;
+    for (int i = 0; i < f.count; ++i) {
+        const LensFlareElement& e = f.elements[i];
+        const float t = (1.0f - f.cosine) * e.signedSquaredDistance;
+        const glm::vec2 at = sun + axis * std::copysign(std::sqrt(std::abs(t)), t);
+        const float half = 800 * e.size * 0.000625f * static_cast<float>(e.texture->GetRaster()->Width());
+        const int x0 = std::max(0, static_cast<int>(at.x - half)), x1 = std::min(800, static_cast<int>(at.x + half));
+        const int y0 = std::max(0, static_cast<int>(at.y - half)), y1 = std::min(600, static_cast<int>(at.y + half));
+        if (x1 - x0 < 4 || y1 - y0 < 4) continue;  // off the picture
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) most = std::max(most, change(x, y));
+        EXPECT_GT(most, 40) << "element " << i << " at " << at.x << ", " << at.y;
+        ++shown;
+    }
+    EXPECT_GE(shown, 4) << "most sprites fall on the picture";
+    int tinted = 0, offLine = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (change(x, y) <= 24) continue;
+            ++tinted;
+            const glm::vec2 p = glm::vec2(x, y) - sun;
+            if (std::abs(p.x * axis.y - p.y * axis.x) > 60) ++offLine;
+        }
+    EXPECT_GT(tinted, 1000);
+    EXPECT_EQ(offLine, 0) << "nothing but the sprites along the line changes";
 }
 
 TEST_F(CStadiumSceneTest, CoronasStepByTenAtMostEvery150Ms) {
@@ -423,6 +483,38 @@ TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
         EXPECT_FALSE(Shows(none, 120, kLine, 500, kLine + 14, kScoreText)) << m.loaded << " " << m.cycle;
         EXPECT_FALSE(Shows(none, 10, kLine, 110, kLine + 14, kWhite)) << m.loaded << " " << m.cycle;
     }
+}
+
+// Cycles of real logs on the message line: the referee's goal message, playing on without a
+// message, and a player's long text cut before the credit line on the same row.
+TEST_F(HudTest, TheMessageLineShowsEachCycleOfARealLogClearOfTheCredits) {
+    CStadiumScene scene;
+    Start(scene);
+    const struct {
+        const char* file;
+        int cycle;
+        const char* shown;
+    } cases[] = {
+        {"m1_v1_head.rcg", 140, "- 1 (REFEREE GOAL_L_1)"},
+        {"m1_v1_head.rcg", 100, "- PLAYING ON"},
+        {"m3_v3_goal.rcg", 162, "- 1 RECV HELIOS_OPP_1: (TURN 0)(TURN_NECK 0)(ATTENTIONTO OUR 5)(DONE)DO..."},
+    };
+    for (const auto& c : cases) {
+        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr) << c.file;
+        store.Reset();
+        store.Serialize(*ar);
+        store.GotoCycle(c.cycle);
+        g_now += 2001;
+        Frame(scene, "hud_real_message_expire");  // the line held before is free again
+        const Image picture = Frame(scene, "hud_real_message");
+        EXPECT_EQ(scene.m_strHudMessage, c.shown) << c.file << " " << c.cycle;
+        const int end = 120 + static_cast<int>(std::strlen(c.shown)) * kGlyph;
+        EXPECT_TRUE(Shows(picture, end - kGlyph, kLine, end, kLine + 14, kScoreText)) << c.file << " " << c.cycle;
+        EXPECT_FALSE(Shows(picture, end + 2, kLine, 800, kLine + 14, kScoreText)) << c.file << " " << c.cycle;
+        EXPECT_TRUE(Shows(picture, 784 - 8 * kGlyph, kLine, 784, kLine + 14, kWhite)) << "the credit line";
+    }
+    EXPECT_LT(120 + static_cast<int>(std::strlen(cases[2].shown)) * kGlyph, 784 - 8 * kGlyph);
 }
 
 TEST_F(HudTest, TheStatisticsPanelShowsPossessionOrLocalization) {

@@ -1,13 +1,17 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "support/MessageBoxRecorder.h"
 #include "setup/CBrenvikAboutDlg.h"
 #include "setup/CBrenvikDlg.h"
 #include "support/TestPaths.h"
+#include "support/TextsFit.h"
 
 namespace {
 
@@ -78,8 +82,7 @@ TEST_F(BrenvikDlg, StoredChoiceIsPreselectedAndUnknownDeviceBlocksOk) {
     Store("[Settings]\nVideoDevice=99\nVideoMode=0\n");
     ASSERT_TRUE(unknown.OnInitDialog());
     EXPECT_EQ(unknown.m_cbDevices->currentIndex(), -1);
-    // Typing into the list selects nothing; OK does nothing and the dialog stays open.
-    unknown.m_cbDevices->setEditText("anything");
+    // OK without a device does nothing and the dialog stays open.
     unknown.OnOK();
     EXPECT_EQ(unknown.m_cbDevices->currentIndex(), -1);
     EXPECT_EQ(unknown.result(), 0);
@@ -109,4 +112,78 @@ TEST_F(BrenvikDlg, AboutBoxReturnsWithSelectionsUnchanged) {
     dlg.OnSysCommand(CBrenvikDlg::kIdmAboutBox);
     EXPECT_TRUE(shown);
     EXPECT_EQ(dlg.m_cbModes->currentIndex(), before);
+}
+
+TEST_F(BrenvikDlg, ListsAreDropDownListsWithoutAnEditPart) {
+    CBrenvikDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    for (QComboBox* list : {dlg.m_cbDevices, dlg.m_cbModes}) {
+        EXPECT_FALSE(list->isEditable());
+        EXPECT_EQ(list->lineEdit(), nullptr);
+    }
+}
+
+TEST_F(BrenvikDlg, CancelWritesNothing) {
+    CBrenvikDlg dlg;
+    QTimer::singleShot(0, &dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_GE(dlg.m_cbModes->count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Tavrinox.ini"));
+}
+
+TEST_F(BrenvikDlg, EngineThatCannotOpenLeavesTheListsEmpty) {
+    // An engine opened elsewhere cannot be opened again.
+    ASSERT_TRUE(engine::EngineInit());
+    ASSERT_TRUE(engine::EngineOpen(nullptr));
+    CBrenvikDlg dlg;
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(dlg.OnInitDialog());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Couldn't open engine , Error(" + std::to_string(engine::ErrWrongState) + ")");
+    EXPECT_EQ(boxes.boxes()[0].flags, platform::MbOk | platform::MbIconError);
+    EXPECT_EQ(dlg.m_cbDevices->count(), 0);
+    EXPECT_EQ(dlg.m_cbModes->count(), 0);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Tavrinox.ini"));
+}
+
+// A dialog whose settings accessor cannot be made.
+class NoIniDlg : public CBrenvikDlg {
+protected:
+    std::unique_ptr<CIniSection> MakeIni() override { return nullptr; }
+};
+
+TEST_F(BrenvikDlg, AccessorThatCannotBeMadeShowsTheErrorAndEndsWithOk) {
+    NoIniDlg dlg;
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(dlg.m_cbDevices->currentData().toInt(), engine::GetCurrentSubSystem());
+    EXPECT_EQ(dlg.m_cbModes->currentData().toInt(), engine::GetCurrentVideoMode());
+    MessageBoxRecorder boxes;
+    dlg.OnOK();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Error writing configuration !!!");
+    EXPECT_EQ(boxes.boxes()[0].flags, platform::MbOk);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Tavrinox.ini"));
+}
+
+TEST_F(BrenvikDlg, EveryTextFitsItsWidget) {
+    for (const TextFont& font : kTextFonts) {
+        const ScopedAppFont scoped(font);
+        {
+            SCOPED_TRACE(std::string("setup dialog in the ") + font.name + " font");
+            CBrenvikDlg dlg;
+            dlg.show();
+            SaveWindowPicture(dlg, std::string("dialog-brenvik-") + font.name);
+            EXPECT_THAT(ClippedTexts(dlg), testing::IsEmpty());
+            engine::EngineClose();
+            engine::EngineTerm();
+        }
+        SCOPED_TRACE(std::string("about box in the ") + font.name + " font");
+        CBrenvikAboutDlg about;
+        about.show();
+        SaveWindowPicture(about, std::string("dialog-brenvik-about-") + font.name);
+        EXPECT_THAT(ClippedTexts(about), testing::IsEmpty());
+    }
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -5,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +255,25 @@ TEST_F(DataSetTest, EveryBitmapReadsThroughTheMaskedReader) {
     }
 }
 
+// The flare is alpha blended: its sprites fade by their masks alone, so a half-clear rim
+// still has the sprite's full colour and tints the sky instead of darkening it.
+TEST_F(DataSetTest, FlareSpritesKeepTheirColourOutToTheirRims) {
+    for (const char* name : {"flare1", "flare2", "flare3", "flare4"}) {
+        SCOPED_TRACE(name);
+        Image image;
+        ASSERT_TRUE(ReadMaskedImage("textures\\", name, std::string(name) + "m", image));
+        int rim = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const RGBA p = PixelAt(image, x, y);
+                if (p.a < 16 || p.a > 128) continue;
+                ++rim;
+                EXPECT_GE(std::max({p.r, p.g, p.b}), 200) << x << ", " << y;
+            }
+        EXPECT_GT(rim, 0);
+    }
+}
+
 TEST_F(DataSetTest, EverySoundOpensThroughTheWaveReader) {
     const char* names[] = {"Kick04.wav",      "Whistle 03.wav",  "Reaction 15.wav", "Reaction 08.wav",
                            "Reaction 10.wav", "Reaction 09.wav", "Loop 35.wav",     "Loop 09.wav",
@@ -380,6 +402,107 @@ TEST_F(StadiumPictureTest, EveryOtherCameraLooksOntoThePitch) {
     for (int preset : {0, 1, 2, 4, 5, 7, 8, 9}) {
         const Image picture = Picture(preset);
         EXPECT_GT(Share(picture, 300, 250, 500, 350, Grass), 0.5) << "camera " << preset;
+    }
+}
+
+// How the letters on a board's blue half ("TAVRINOX") stand in the picture: the T's stem
+// fills the letters' height, the X has no such column. Looks at the middle rows of the
+// tallest band of board rows, in the widest run of blue columns that touches neither side
+// of the picture.
+struct BoardText {
+    bool found = false;
+    // The fullest column of the leftmost and of the rightmost letter, as a share of the
+    // fullest column of them all.
+    double firstStem = 0, lastStem = 0;
+};
+
+BoardText ReadBoard(const Image& picture) {
+    const auto blue = [](RGBA c) { return c.b > c.r + 50 && c.b > c.g + 30; };
+    const auto red = [](RGBA c) { return c.r > c.g + 60 && c.r > c.b + 60; };
+    const auto white = [](RGBA c) { return c.r > 140 && c.g > 140 && c.b > 140; };
+    int bestTop = 0, bestRows = 0;
+    for (int y = 0, run = 0; y < picture.height; ++y) {
+        int board = 0, blues = 0;
+        for (int x = 0; x < picture.width; ++x) {
+            const RGBA c = PixelAt(picture, x, y);
+            board += blue(c) || red(c) || white(c);
+            blues += blue(c);
+        }
+        // A board row is mostly board colours and holds some blue: empty white background is not a board.
+        run = board > picture.width * 9 / 10 && blues > picture.width / 20 ? run + 1 : 0;
+        if (run > bestRows) bestRows = run, bestTop = y - run + 1;
+    }
+    BoardText text;
+    if (bestRows < 20) return text;
+    const int y0 = bestTop + bestRows / 4, y1 = bestTop + bestRows * 3 / 4;
+    std::vector<int> kind(picture.width), ink(picture.width);  // kind: 1 blue, 2 red, 0 all letter
+    for (int x = 0; x < picture.width; ++x) {
+        int b = 0, r = 0;
+        for (int y = y0; y < y1; ++y) {
+            const RGBA c = PixelAt(picture, x, y);
+            ink[x] += white(c);
+            b += blue(c);
+            r += red(c);
+        }
+        kind[x] = b > r ? 1 : r > b ? 2 : 0;
+    }
+    for (int x = 1; x < picture.width; ++x)
+        if (kind[x] == 0) kind[x] = kind[x - 1];
+    int from = 0, to = 0;
+    for (int x = 0; x < picture.width;) {
+        int end = x;
+        while (end < picture.width && kind[end] == kind[x]) ++end;
+        if (kind[x] == 1 && x > 0 && end < picture.width && end - x > to - from) from = x, to = end;
+        x = end;
+    }
+    std::vector<double> stems;
+    for (int x = from; x < to;) {
+        if (!ink[x]) {
+            ++x;
+            continue;
+        }
+        int fullest = 0;
+        for (; x < to && ink[x]; ++x) fullest = std::max(fullest, ink[x]);
+        stems.push_back(fullest);
+    }
+    if (stems.empty()) return text;
+    const double tallest = *std::max_element(stems.begin(), stems.end());
+    text.found = true;
+    text.firstStem = stems.front() / tallest;
+    text.lastStem = stems.back() / tallest;
+    return text;
+}
+
+TEST_F(StadiumPictureTest, EveryBoardReadsForwardsFromTheCamerasThatSeeIt) {
+    // Cameras behind and above a board see its back; those across the pitch see its front.
+    struct Case {
+        int preset;
+        glm::vec3 board;  // the point of the board straight ahead of the camera
+        const char* name;
+    };
+    const Case cases[] = {
+        {3, {950, 123, 856}, "near"},
+        {3, {950, 123, 618}, "far"},
+        {6, {775, 123, 740}, "west"},
+        {7, {1125, 123, 740}, "east"},
+    };
+    for (const Case& c : cases) {
+        const CameraPreset& p = g_CameraPresets[c.preset];
+        const glm::vec3 to = c.board - glm::vec3(p.x, p.y, p.z);
+        const float across = std::sqrt(to.x * to.x + to.z * to.z);
+        view.SetPosition({p.x, p.y, p.z});
+        view.Pan(glm::degrees(std::atan2(to.x, to.z)));
+        view.Tilt(glm::degrees(std::atan2(-to.y, across)));
+        view.SetViewWindow(22.0f / glm::length(to));  // 44 units of the board across the picture
+        graphics->BeginRender(view.GetCamera());
+        graphics->EndRender(view.GetCamera());
+        Image picture;
+        ASSERT_TRUE(ReadHostPixels(picture));
+        WritePng((TestOutputDir() / ("board_" + std::string(c.name) + ".png")).string(), picture);
+        const BoardText text = ReadBoard(picture);
+        ASSERT_TRUE(text.found) << c.name;
+        EXPECT_GT(text.firstStem, 0.9) << c.name << ": the T comes first";
+        EXPECT_LT(text.lastStem, 0.75) << c.name << ": the X comes last";
     }
 }
 

@@ -1,0 +1,32 @@
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "LongLogs.h"
+#include "matchdata/CLog3DManager.h"
+
+// One first open in this fresh process: "load LOG" opens the log in a store and plays every
+// cycle, "read LOG" reads the file plainly. Prints the milliseconds, the resident and heap
+// bytes it added, the cycles and the message text bytes.
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "load") != 0 && std::strcmp(argv[1], "read") != 0)) {
+        std::fprintf(stderr, "usage: %s load|read LOGFILE\n", argv[0]);
+        return 2;
+    }
+    const std::string path = argv[2];
+    CLog3DManager store(nullptr);
+    const std::size_t resident = ResidentBytes(), heap = HeapBytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (argv[1][0] == 'l') {
+        OpenAndPlay(store, path);
+    } else if (PlainRead(path) == 0) {
+        return 1;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    const std::size_t heldHeap = HeapBytes() - heap;
+    const LoadFootprint f = Footprint(store, heldHeap);
+    std::printf("%.3f %zu %zu %.0f %.0f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                ResidentBytes() - resident, heldHeap, f.cycles, f.text);
+    return f.cycles > 0 || argv[1][0] == 'r' ? 0 : 1;
+}

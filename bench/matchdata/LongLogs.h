@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CLog3DManager;
+
+// The long real matches of the shared data folder ($TAVRINOX_LONG_LOGS overrides it), and what
+// the load benchmarks measure with them.
+inline const char* const kLongLogs[] = {"m1_v1.rcg", "m3_v3.rcg"};
+std::string LongLogPath(const std::string& name);
+
+// Reads the whole file into a new buffer with plain system calls; the bytes read.
+std::size_t PlainRead(const std::string& path);
+// What the document does on opening a log: reset the store, load it, then play every cycle.
+void OpenAndPlay(CLog3DManager& store, const std::string& path);
+
+// Bytes the live heap blocks hold (counted by HeapCounter.cpp, which each program that
+// measures links), and bytes of the pages the process has resident.
+std::size_t HeapBytes();
+std::size_t ResidentBytes();
+
+struct LoadFootprint {
+    double cycles = 0;
+    double held = 0;  // bytes
+    double text = 0;  // bytes of message text the log player keeps
+    double PerCycle(double bytes) const { return cycles > 0 ? bytes / cycles : 0; }
+};
+LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes);
+
+double Median(std::vector<double> values);
