@@ -4,8 +4,11 @@
 #include <QPaintEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLWindow>
-#include <QPainter>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -78,8 +81,12 @@ public:
     explicit Surface(CTavrinoxView& view) : m_View(view) {}
 
 protected:
-    void initializeGL() override { m_View.initializeGL(); }
-    void paintGL() override { m_View.paintGL(); }
+    void initializeGL() override {
+        if (!m_View.m_pOffscreenContext) m_View.initializeGL();
+    }
+    void paintGL() override {
+        if (!m_View.m_pOffscreenContext) m_View.paintGL();
+    }
     void keyPressEvent(QKeyEvent* event) override { m_View.keyPressEvent(event); }
 
 private:
@@ -134,18 +141,58 @@ int CTavrinoxView::ReleaseScene() {
 
 QOpenGLWindow* CTavrinoxView::GetSurface() const { return m_pSurface; }
 QImage CTavrinoxView::grabFramebuffer() {
-    // The frame is drawn again into the back buffer and read from there before any swap, so
-    // the picture is the one the view draws now, not whatever a swap left behind.
-    if (!m_pSurface->isValid()) return {};
-    m_pSurface->makeCurrent();
+    if (m_pSurface->isValid() && !m_pOffscreenContext) {
+        // The frame is drawn again into the back buffer and read from there before any swap,
+        // so the picture is the one the view draws now, not whatever a swap left behind.
+        m_pSurface->makeCurrent();
+        paintGL();
+        return m_pSurface->grabFramebuffer();
+    }
+    // A window never shown (printing from the command line) has no context: the view is built
+    // and drawn off the screen instead, and stays there.
+    if (!m_pOffscreenContext && !StartOffscreen()) return {};
+    MakeCurrent();
+    initializeGL();
     paintGL();
-    return m_pSurface->grabFramebuffer();
+    return m_pOffscreenTarget->toImage();
 }
 
-unsigned CTavrinoxView::Framebuffer() const { return m_pSurface->defaultFramebufferObject(); }
-int CTavrinoxView::Width() const { return static_cast<int>(m_pSurface->width() * m_pSurface->devicePixelRatio()); }
-int CTavrinoxView::Height() const { return static_cast<int>(m_pSurface->height() * m_pSurface->devicePixelRatio()); }
-void CTavrinoxView::MakeCurrent() { m_pSurface->makeCurrent(); }
+bool CTavrinoxView::StartOffscreen() {
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(m_pSurface->requestedFormat());
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(m_pSurface->requestedFormat());
+    surface->create();
+    if (!context->create() || !context->makeCurrent(surface.get())) return false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = this->size().isEmpty() ? QSize(kWidth, kHeight) : this->size() * ratio;
+    auto target = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!target->isValid()) return false;
+    m_pOffscreenContext = std::move(context);
+    m_pOffscreen = std::move(surface);
+    m_pOffscreenTarget = std::move(target);
+    return true;
+}
+
+unsigned CTavrinoxView::Framebuffer() const {
+    return m_pOffscreenTarget ? m_pOffscreenTarget->handle() : m_pSurface->defaultFramebufferObject();
+}
+int CTavrinoxView::Width() const {
+    if (m_pOffscreenTarget) return m_pOffscreenTarget->width();
+    return static_cast<int>(m_pSurface->width() * m_pSurface->devicePixelRatio());
+}
+int CTavrinoxView::Height() const {
+    if (m_pOffscreenTarget) return m_pOffscreenTarget->height();
+    return static_cast<int>(m_pSurface->height() * m_pSurface->devicePixelRatio());
+}
+void CTavrinoxView::MakeCurrent() {
+    if (m_pOffscreenContext) {
+        m_pOffscreenContext->makeCurrent(m_pOffscreen.get());
+        m_pOffscreenTarget->bind();
+    } else {
+        m_pSurface->makeCurrent();
+    }
+}
 
 void CTavrinoxView::initializeGL() {
     if (!m_bBuilt) Build();
@@ -218,7 +265,7 @@ void CTavrinoxView::Teardown() {
     if (!m_bBuilt) return;
     m_Timer.KillTimer(kTimerId);
     m_nTimerId = 0;
-    m_pSurface->makeCurrent();
+    MakeCurrent();
     m_Scene.m_bEnabled = 0;
     {
         // No delivery pass runs while an agent is removed and deleted.
@@ -245,8 +292,9 @@ void CTavrinoxView::OnDraw() {
     const CCamera3D* camera = m_Scene.GetCamera();
     if (!camera || !camera->GetCamera()) {
         // Without an engine nothing covers the view.
-        QPainter painter(m_pSurface);
-        painter.fillRect(0, 0, kWidth, kHeight, QColor(0xCB, 0xDB, 0xE8));
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glClearColor(0xCB / 255.0f, 0xDB / 255.0f, 0xE8 / 255.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
     RenderScene();
@@ -256,7 +304,7 @@ void CTavrinoxView::OnTimer(unsigned) {
     if (!m_bBuilt) return;
     // The agents' updates make engine calls (the crowd's texture swap), and another context
     // may be current, such as the one Qt composes the main frame in.
-    m_pSurface->makeCurrent();
+    MakeCurrent();
     {
         std::lock_guard lock(m_World.GetLock());
         m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
@@ -330,6 +378,7 @@ void CTavrinoxView::UpdateFromLog() {
     }
     // The tick renders its frame now, in the view's window, rather than when the window's own
     // update request comes round some milliseconds later.
+    if (m_pOffscreenContext) return;  // drawn when grabbed
     QPaintEvent paint(QRect(QPoint(0, 0), m_pSurface->size()));
     QCoreApplication::sendEvent(m_pSurface, &paint);
 }

@@ -18,6 +18,9 @@
 class CTavrinoxDoc;
 class QImage;
 class QKeyEvent;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
 class QOpenGLWindow;
 class QPrinter;
 
@@ -29,6 +32,12 @@ class QPrinter;
 // goes to the screen without first being composed with the main frame's other widgets.
 // User-interface thread only.
 class CTavrinoxView : public QWidget, public engine::Host {
+    // The context and target the view is drawn in when its window has never been shown.
+    // Declared first, so that they outlive the scene, whose models are released in them.
+    std::unique_ptr<QOffscreenSurface> m_pOffscreen;
+    std::unique_ptr<QOpenGLContext> m_pOffscreenContext;
+    std::unique_ptr<QOpenGLFramebufferObject> m_pOffscreenTarget;
+
 public:
     static constexpr unsigned kTimerId = 11;
     static constexpr unsigned kTimerPeriod = 10;
@@ -101,6 +110,9 @@ private:
     void RemoveAndDelete(std::unique_ptr<Agent>& agent);
     // Posts a camera message unless three of its type are already queued.
     void PostCameraKey(int type, float p3);
+
+    // Makes the off-screen context and target; false when the system gives none.
+    bool StartOffscreen();
 
     CTavrinoxDoc* m_pDocument;
     Surface* m_pSurface;  // owned by its container, a child widget
