@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <QEvent>
+#include <QOpenGLWindow>
 #include <QScreen>
 #include <QString>
 #include <QWindow>
@@ -17,7 +18,7 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     setCentralWidget(m_pView);
     FitToFrame();
     OnTitleChanged(document->GetTitle().empty() ? "Untitled" : document->GetTitle());
-    connect(m_pView, &QOpenGLWidget::frameSwapped, this, [this] { ApplyVideoMode(); }, Qt::SingleShotConnection);
+    connect(m_pView->GetSurface(), &QOpenGLWindow::frameSwapped, this, [this] { ApplyVideoMode(); }, Qt::SingleShotConnection);
 }
 
 // The view goes before the frame's other children so that the agents and the engine are

@@ -1,9 +1,19 @@
 #include "app/CTavrinoxView.h"
 
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QImage>
 #include <QKeyEvent>
-#include <QPainter>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLWindow>
 #include <QSurfaceFormat>
+#include <QVBoxLayout>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include "app/CTavrinoxDoc.h"
@@ -45,18 +55,62 @@ unsigned VirtualKeyOf(const QKeyEvent& event) {
     }
 }
 
+// With TAVRINOX_FIRST_FRAME_TIME set, the moment the first frame has been shown goes to the
+// standard error as "first frame <seconds since the epoch> <process CPU seconds>", for
+// measuring the start-up.
+void ReportFirstFrame(QOpenGLWindow* surface) {
+    if (!std::getenv("TAVRINOX_FIRST_FRAME_TIME")) return;
+    QObject::connect(
+        surface, &QOpenGLWindow::frameSwapped, surface,
+        [] {
+            timespec now{}, cpu{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            std::fprintf(stderr, "first frame %lld.%06ld %lld.%06ld\n", static_cast<long long>(now.tv_sec),
+                         now.tv_nsec / 1000, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec / 1000);
+        },
+        Qt::SingleShotConnection);
+}
+
 }  // namespace
 
+// The view's OpenGL window: it builds and paints the view in its context, draws straight
+// into its own back buffer, and passes its key presses on to the view.
+class CTavrinoxView::Surface : public QOpenGLWindow {
+public:
+    explicit Surface(CTavrinoxView& view) : m_View(view) {}
+
+protected:
+    void initializeGL() override {
+        if (!m_View.m_pOffscreenContext) m_View.initializeGL();
+    }
+    void paintGL() override {
+        if (!m_View.m_pOffscreenContext) m_View.paintGL();
+    }
+    void keyPressEvent(QKeyEvent* event) override { m_View.keyPressEvent(event); }
+
+private:
+    CTavrinoxView& m_View;
+};
+
 CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
-    : QOpenGLWidget(parent), m_pDocument(document), m_Timer([this](unsigned id) { OnTimer(id); }) {
+    : QWidget(parent), m_pDocument(document), m_pSurface(new Surface(*this)),
+      m_Timer([this](unsigned id) { OnTimer(id); }) {
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
-    setFormat(format);
+    m_pSurface->setFormat(format);
+    QWidget* container = QWidget::createWindowContainer(m_pSurface, this);
+    container->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
     setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(container);
     SetView(this);
+    ReportFirstFrame(m_pSurface);
 }
 
 CTavrinoxView::~CTavrinoxView() {
@@ -85,10 +139,60 @@ int CTavrinoxView::ReleaseScene() {
     return 1;
 }
 
-unsigned CTavrinoxView::Framebuffer() const { return defaultFramebufferObject(); }
-int CTavrinoxView::Width() const { return static_cast<int>(width() * devicePixelRatioF()); }
-int CTavrinoxView::Height() const { return static_cast<int>(height() * devicePixelRatioF()); }
-void CTavrinoxView::MakeCurrent() { makeCurrent(); }
+QOpenGLWindow* CTavrinoxView::GetSurface() const { return m_pSurface; }
+QImage CTavrinoxView::grabFramebuffer() {
+    if (m_pSurface->isValid() && !m_pOffscreenContext) {
+        // The frame is drawn again into the back buffer and read from there before any swap,
+        // so the picture is the one the view draws now, not whatever a swap left behind.
+        m_pSurface->makeCurrent();
+        paintGL();
+        return m_pSurface->grabFramebuffer();
+    }
+    // A window never shown (printing from the command line) has no context: the view is built
+    // and drawn off the screen instead, and stays there.
+    if (!m_pOffscreenContext && !StartOffscreen()) return {};
+    MakeCurrent();
+    initializeGL();
+    paintGL();
+    return m_pOffscreenTarget->toImage();
+}
+
+bool CTavrinoxView::StartOffscreen() {
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(m_pSurface->requestedFormat());
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(m_pSurface->requestedFormat());
+    surface->create();
+    if (!context->create() || !context->makeCurrent(surface.get())) return false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = this->size().isEmpty() ? QSize(kWidth, kHeight) : this->size() * ratio;
+    auto target = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!target->isValid()) return false;
+    m_pOffscreenContext = std::move(context);
+    m_pOffscreen = std::move(surface);
+    m_pOffscreenTarget = std::move(target);
+    return true;
+}
+
+unsigned CTavrinoxView::Framebuffer() const {
+    return m_pOffscreenTarget ? m_pOffscreenTarget->handle() : m_pSurface->defaultFramebufferObject();
+}
+int CTavrinoxView::Width() const {
+    if (m_pOffscreenTarget) return m_pOffscreenTarget->width();
+    return static_cast<int>(m_pSurface->width() * m_pSurface->devicePixelRatio());
+}
+int CTavrinoxView::Height() const {
+    if (m_pOffscreenTarget) return m_pOffscreenTarget->height();
+    return static_cast<int>(m_pSurface->height() * m_pSurface->devicePixelRatio());
+}
+void CTavrinoxView::MakeCurrent() {
+    if (m_pOffscreenContext) {
+        m_pOffscreenContext->makeCurrent(m_pOffscreen.get());
+        m_pOffscreenTarget->bind();
+    } else {
+        m_pSurface->makeCurrent();
+    }
+}
 
 void CTavrinoxView::initializeGL() {
     if (!m_bBuilt) Build();
@@ -161,7 +265,7 @@ void CTavrinoxView::Teardown() {
     if (!m_bBuilt) return;
     m_Timer.KillTimer(kTimerId);
     m_nTimerId = 0;
-    makeCurrent();
+    MakeCurrent();
     m_Scene.m_bEnabled = 0;
     {
         // No delivery pass runs while an agent is removed and deleted.
@@ -188,8 +292,9 @@ void CTavrinoxView::OnDraw() {
     const CCamera3D* camera = m_Scene.GetCamera();
     if (!camera || !camera->GetCamera()) {
         // Without an engine nothing covers the view.
-        QPainter painter(this);
-        painter.fillRect(0, 0, kWidth, kHeight, QColor(0xCB, 0xDB, 0xE8));
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glClearColor(0xCB / 255.0f, 0xDB / 255.0f, 0xE8 / 255.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
     RenderScene();
@@ -197,9 +302,9 @@ void CTavrinoxView::OnDraw() {
 
 void CTavrinoxView::OnTimer(unsigned) {
     if (!m_bBuilt) return;
-    // The agents' updates make engine calls (the crowd's texture swap), and outside paintGL
-    // another context may be current, such as the one Qt composes the window in.
-    makeCurrent();
+    // The agents' updates make engine calls (the crowd's texture swap), and another context
+    // may be current, such as the one Qt composes the main frame in.
+    MakeCurrent();
     {
         std::lock_guard lock(m_World.GetLock());
         m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
@@ -271,8 +376,11 @@ void CTavrinoxView::UpdateFromLog() {
             m_Scene.m_Marker.SetPosition(p);
         }
     }
-    // The frame is rendered by the paint this asks for, in the widget's framebuffer.
-    update();
+    // The tick renders its frame now, in the view's window, rather than when the window's own
+    // update request comes round some milliseconds later.
+    if (m_pOffscreenContext) return;  // drawn when grabbed
+    QPaintEvent paint(QRect(QPoint(0, 0), m_pSurface->size()));
+    QCoreApplication::sendEvent(m_pSurface, &paint);
 }
 
 void CTavrinoxView::PostCameraKey(int type, float p3) {

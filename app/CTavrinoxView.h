@@ -1,5 +1,5 @@
 #pragma once
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <array>
 #include <memory>
 
@@ -16,15 +16,28 @@
 #include "scene/CStadiumScene.h"
 
 class CTavrinoxDoc;
+class QImage;
 class QKeyEvent;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+class QOpenGLWindow;
 class QPrinter;
 
 // The monitor's view: owns the agent world, the stadium scene and every agent, and runs the
 // main loop, a 10 ms timer that updates the agents, copies the store's current cycle into
 // them and renders a frame. It is the engine's host: the engine draws into the widget's
 // context and shows its raster in the widget's framebuffer. The document reaches it through
-// the global view pointer. User-interface thread only.
-class CTavrinoxView : public QOpenGLWidget, public engine::Host {
+// the global view pointer. It draws into a native OpenGL window of its own, so that each frame
+// goes to the screen without first being composed with the main frame's other widgets.
+// User-interface thread only.
+class CTavrinoxView : public QWidget, public engine::Host {
+    // The context and target the view is drawn in when its window has never been shown.
+    // Declared first, so that they outlive the scene, whose models are released in them.
+    std::unique_ptr<QOffscreenSurface> m_pOffscreen;
+    std::unique_ptr<QOpenGLContext> m_pOffscreenContext;
+    std::unique_ptr<QOpenGLFramebufferObject> m_pOffscreenTarget;
+
 public:
     static constexpr unsigned kTimerId = 11;
     static constexpr unsigned kTimerPeriod = 10;
@@ -58,6 +71,10 @@ public:
     CTavrinoxDoc* GetDocument() const { return m_pDocument; }
     // Whether the agents have been built in the widget's context.
     bool IsBuilt() const { return m_bBuilt; }
+    // The window the view draws into; it shows a frame after each paint.
+    QOpenGLWindow* GetSurface() const;
+    // The frame the view draws now; a null image before its window has been shown.
+    QImage grabFramebuffer();
 
     // engine::Host
     unsigned Framebuffer() const override;
@@ -79,11 +96,12 @@ public:
     unsigned m_nTimerId = 0;
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    class Surface;
+    void initializeGL();
+    void paintGL();
     // Construction's engine and agent part, which needs the widget's context.
     void Build();
     void Teardown();
@@ -93,7 +111,11 @@ private:
     // Posts a camera message unless three of its type are already queued.
     void PostCameraKey(int type, float p3);
 
+    // Makes the off-screen context and target; false when the system gives none.
+    bool StartOffscreen();
+
     CTavrinoxDoc* m_pDocument;
+    Surface* m_pSurface;  // owned by its container, a child widget
     platform::UiTimer m_Timer;
     bool m_bBuilt = false;
     bool m_bHookedUp = false;

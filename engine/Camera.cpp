@@ -55,7 +55,7 @@ bool Camera::BindTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     if (colour != fboColour_ || depth != fboDepth_) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         fboColour_ = colour;
         fboDepth_ = depth;
     }
@@ -104,8 +104,11 @@ bool Camera::ShowRaster(void*, unsigned) {
     const int top = raster_->GetParent()->PixelHeight() - r.y;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host->Framebuffer());
+    // At the same size the copy is exact without filtering, and the driver copies the pixels
+    // instead of drawing them with a shader.
+    const bool sameSize = r.w == host->Width() && r.h == host->Height();
     glBlitFramebuffer(r.x, top - r.h, r.x + r.w, top, 0, 0, host->Width(), host->Height(), GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
 }

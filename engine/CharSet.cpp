@@ -1,11 +1,14 @@
 #include "engine/CharSet.h"
 
 #include <algorithm>
+#include <string>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "engine/RenderStateScope.h"
+#include "platform/FilePath.h"
 
 namespace engine {
 namespace {
@@ -13,12 +16,42 @@ namespace {
 constexpr int kColumns = 16;
 constexpr int kRows = 8;  // 128 character codes
 
-// Rasterises the monospace font once into a white atlas whose alpha is the coverage.
+// The file of fontconfig's face of the data set's family, else of its monospace face; empty
+// when it knows neither.
+std::string FontconfigMonospace() {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    std::string path;
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono,monospace"))) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                path = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    return path;
+}
+
+// Opens the data set's monospace face, else fontconfig's.
+bool OpenFace(FT_Library library, FT_Face& face) {
+    const std::string own = platform::ResolvePath(CharSet::kDataSetFace);
+    if (platform::FileExists(own) && FT_New_Face(library, own.c_str(), 0, &face) == 0) return true;
+    const std::string system = FontconfigMonospace();
+    return !system.empty() && FT_New_Face(library, system.c_str(), 0, &face) == 0;
+}
+
+// Rasterises the monospace face once into a white atlas whose alpha is the coverage.
 bool RenderGlyphs(Image& atlas) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library)) return false;
     FT_Face face = nullptr;
-    bool ok = FT_New_Face(library, TAVRINOX_DEBUG_FONT, 0, &face) == 0;
+    bool ok = OpenFace(library, face);
     if (ok) ok = FT_Set_Pixel_Sizes(face, 0, 13) == 0;
     if (ok) {
         atlas.width = kColumns * CharSet::kGlyphWidth;

@@ -9,11 +9,14 @@
 namespace engine {
 
 // The fixed-width debug character set: printable ASCII in glyphs of 8 x 14 pixels, drawn
-// in a foreground colour over a background colour.
+// in a foreground colour over a background colour. The glyphs come from the data set's
+// monospace face, in its font folder below the working directory, or else from the same
+// family or the monospace face that fontconfig finds.
 class CharSet {
 public:
     static constexpr int kGlyphWidth = 8;
     static constexpr int kGlyphHeight = 14;
+    static constexpr const char* kDataSetFace = "Fonts/DejaVuSansMono.ttf";
 
     // Needs a started engine; null when the glyphs cannot be made.
     static std::unique_ptr<CharSet> Create(const RGBA& foreground, const RGBA& background);

@@ -1,10 +1,50 @@
 #include "engine/Raster.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <epoxy/gl.h>
 
 namespace engine {
+namespace {
+
+// The channel value between a and b at the weight t / 256, rounded.
+int Lerp8(int a, int b, int t) { return a + (((b - a) * t + 128) >> 8); }
+
+// The next smaller mipmap level: each texel samples the level below bilinearly at its centre,
+// with 8-bit weights and the edges clamped. These are the levels Mesa's llvmpipe makes, so
+// pictures are the same, without the shader the driver compiles to make them.
+void HalfLevel(const Image& from, Image& to) {
+    to.width = std::max(1, from.width / 2);
+    to.height = std::max(1, from.height / 2);
+    to.rgba.resize(static_cast<std::size_t>(to.width) * to.height * 4);
+    const auto at = [&](int x, int y, int c) {
+        x = std::clamp(x, 0, from.width - 1);
+        y = std::clamp(y, 0, from.height - 1);
+        return static_cast<int>(from.rgba[(static_cast<std::size_t>(y) * from.width + x) * 4 + c]);
+    };
+    const auto sample = [](int texel, int fromSize, int toSize, int& first, int& weight) {
+        const float s = (static_cast<float>(texel) + 0.5f) * static_cast<float>(fromSize) / static_cast<float>(toSize) - 0.5f;
+        first = static_cast<int>(std::floor(s));
+        weight = static_cast<int>(std::lround((s - static_cast<float>(first)) * 256.0f));
+    };
+    for (int y = 0; y < to.height; ++y) {
+        int y0 = 0, wy = 0;
+        sample(y, from.height, to.height, y0, wy);
+        for (int x = 0; x < to.width; ++x) {
+            int x0 = 0, wx = 0;
+            sample(x, from.width, to.width, x0, wx);
+            std::uint8_t* out = &to.rgba[(static_cast<std::size_t>(y) * to.width + x) * 4];
+            for (int c = 0; c < 4; ++c) {
+                const int top = Lerp8(at(x0, y0, c), at(x0 + 1, y0, c), wx);
+                const int bottom = Lerp8(at(x0, y0 + 1, c), at(x0 + 1, y0 + 1, c), wx);
+                out[c] = static_cast<std::uint8_t>(Lerp8(top, bottom, wy));
+            }
+        }
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<Raster> Raster::Create(int width, int height, int, RasterType type) {
     if (width < 0 || height < 0) return nullptr;
@@ -19,7 +59,9 @@ std::unique_ptr<Raster> Raster::Create(int width, int height, int, RasterType ty
     if (type == RasterType::ZBuffer) {
         glGenRenderbuffers(1, &r->name_);
         glBindRenderbuffer(GL_RENDERBUFFER, r->name_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        // Depth alone: nothing uses a stencil, and without one the driver clears and writes
+        // depth without keeping stencil bits.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     } else {
         glGenTextures(1, &r->name_);
         glBindTexture(GL_TEXTURE_2D, r->name_);
@@ -42,8 +84,17 @@ std::unique_ptr<Raster> Raster::FromImage(const Image& image) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    Image levels[2];
+    const Image* from = &image;
+    for (int level = 1; from->width > 1 || from->height > 1; ++level) {
+        Image& to = levels[level & 1];
+        HalfLevel(*from, to);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, to.width, to.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, to.rgba.data());
+        from = &to;
+    }
+    // Linear within the nearest mipmap: on the CPU renderer, blending two mipmaps as well
+    // costs about an eighth of the frame, for a difference hard to see.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include <malloc.h>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -70,36 +73,56 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// The fragment stage, compiled once per set of features a draw needs (the defines below),
+// so that no draw pays for texturing, fog or discarding it does not use.
+const char* kFragment = R"(
 in vec4 vColour;
 flat in vec4 vFlatColour;
 in vec2 vUV;
-uniform int uFlat;
-uniform int uTextured;
+#ifdef TEXTURED
 uniform sampler2D uTex;
-uniform int uAlphaDiscard;
-uniform int uFog;
+#endif
+#ifdef FOG
 uniform vec4 uFogColour;
 uniform sampler2D uFogTable;
+#endif
 out vec4 oColour;
 void main() {
-    vec4 c = uFlat != 0 ? vFlatColour : vColour;
-    if (uTextured != 0) c *= texture(uTex, vUV);
-    if (uAlphaDiscard != 0 && c.a < 0.5 / 255.0) discard;
-    if (uFog != 0) {
-        int i = clamp(int(gl_FragCoord.z * 255.0), 0, 255);
-        float f = texelFetch(uFogTable, ivec2(i, 0), 0).r;
-        c.rgb = mix(c.rgb, uFogColour.rgb, f);
-    }
+#ifdef FLAT
+    vec4 c = vFlatColour;
+#else
+    vec4 c = vColour;
+#endif
+#ifdef TEXTURED
+    c *= texture(uTex, vUV);
+#endif
+#ifdef DISCARD
+    if (c.a < 0.5 / 255.0) discard;
+#endif
+#ifdef FOG
+    int i = clamp(int(gl_FragCoord.z * 255.0), 0, 255);
+    float f = texelFetch(uFogTable, ivec2(i, 0), 0).r;
+    c.rgb = mix(c.rgb, uFogColour.rgb, f);
+#endif
     oColour = c;
 }
 )";
 
+// What a draw asks of the programs: its vertices and the fragment features it uses.
+enum ProgramFeature : unsigned {
+    ScreenVertices = 1,  // immediate 2D vertices, else mesh and immediate 3D ones
+    Textured = 2,
+    Fogged = 4,
+    FlatShaded = 8,
+    Discarding = 16,  // drops fragments without alpha
+};
+constexpr unsigned kProgramKinds = 32;
+
 struct Program {
+    bool tried = false;
     GLuint id = 0;
     GLint mvp = -1, normalMat = -1, lit = -1, prelit = -1, ambient = -1, numDirs = -1, dir = -1, dirColour = -1;
-    GLint surface = -1, material = -1, size = -1;
-    GLint flat = -1, textured = -1, tex = -1, alphaDiscard = -1, fog = -1, fogColour = -1, fogTable = -1;
+    GLint surface = -1, material = -1, size = -1, fogColour = -1;
 };
 
 struct States {
@@ -119,7 +142,7 @@ struct States {
 
 struct Renderer {
     bool started = false;
-    Program mesh, screen;
+    Program programs[kProgramKinds];
     GLuint fogTexture = 0;
     GLuint samplers[2] = {0, 0};  // nearest, linear
     GLuint im3dVao = 0, im3dVbo = 0, im3dIbo = 0;
@@ -129,6 +152,7 @@ struct Renderer {
     Camera* camera = nullptr;
     // The open immediate-mode 3D batch.
     int im3dCount = 0;
+    bool im3dOpaque = true;  // every vertex of the batch has alpha 255
     glm::mat4 im3dMvp{1.0f};
     std::vector<Im3DTransformed> transformed;
     bool haveTransformed = false;
@@ -140,9 +164,19 @@ Renderer& R() {
     return renderer;
 }
 
-bool Link(Program& p, const char* vertex) {
-    p.id = renderer::LinkProgram(vertex, kFragment);
-    if (!p.id) return false;
+// The program of the features, linked on first use; null when it does not link.
+const Program* GetProgram(unsigned features) {
+    Program& p = R().programs[features & (kProgramKinds - 1)];
+    if (p.tried) return p.id ? &p : nullptr;
+    p.tried = true;
+    std::string fragment = "#version 330 core\n";
+    if (features & Textured) fragment += "#define TEXTURED\n";
+    if (features & Fogged) fragment += "#define FOG\n";
+    if (features & FlatShaded) fragment += "#define FLAT\n";
+    if (features & Discarding) fragment += "#define DISCARD\n";
+    fragment += kFragment;
+    p.id = renderer::LinkProgram((features & ScreenVertices) ? kScreenVertex : kMeshVertex, fragment.c_str());
+    if (!p.id) return nullptr;
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.mvp = at("uMvp");
     p.normalMat = at("uNormalMat");
@@ -155,17 +189,11 @@ bool Link(Program& p, const char* vertex) {
     p.surface = at("uSurface");
     p.material = at("uMaterial");
     p.size = at("uSize");
-    p.flat = at("uFlat");
-    p.textured = at("uTextured");
-    p.tex = at("uTex");
-    p.alphaDiscard = at("uAlphaDiscard");
-    p.fog = at("uFog");
     p.fogColour = at("uFogColour");
-    p.fogTable = at("uFogTable");
     glUseProgram(p.id);
-    glUniform1i(p.tex, 0);
-    glUniform1i(p.fogTable, 1);
-    return true;
+    glUniform1i(at("uTex"), 0);
+    glUniform1i(at("uFogTable"), 1);
+    return &p;
 }
 
 void MeshAttributes() {
@@ -219,9 +247,39 @@ GLenum Primitive(PrimitiveType type) {
     return GL_TRIANGLES;
 }
 
-// Depth, blending and fog for the next draw with the given program.
-void ApplyStates(const Program& p, bool blend) {
+// One draw's state, worked out in full from the render states and from what is drawn, then
+// set in full by Apply: nothing is left over from the draw before.
+struct DrawState {
+    unsigned features = 0;  // ProgramFeature
+    bool blend = false;
+    GLuint texture = 0;     // on unit 0; 0 untextured
+    GLuint sampler = 0;     // on unit 0; 0 for the texture's own sampling
+};
+
+// wantsBlend: the draw asks for blending; alphaOne: every alpha it draws is 1, so that
+// blending by source alpha would leave each fragment as it is drawn.
+DrawState Describe(unsigned vertices, GLuint texture, GLuint sampler, bool wantsBlend, bool alphaOne) {
     const States& s = R().states;
+    DrawState d;
+    d.features = vertices;
+    d.blend = wantsBlend && !(alphaOne && s.srcBlend == BlendSrcAlpha && s.destBlend == BlendInvSrcAlpha);
+    if (texture) {
+        d.features |= Textured;
+        d.texture = texture;
+        d.sampler = sampler;
+    }
+    if (s.fog) d.features |= Fogged;
+    if (s.shade == ShadeFlat) d.features |= FlatShaded;
+    if (d.blend && s.srcBlend == BlendSrcAlpha) d.features |= Discarding;
+    return d;
+}
+
+// Sets the draw's program, depth, blending, texture and fog; null when its program does not link.
+const Program* Apply(const DrawState& d) {
+    const States& s = R().states;
+    const Program* p = GetProgram(d.features);
+    if (!p) return nullptr;
+    glUseProgram(p->id);
     if (s.zTest) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -229,46 +287,53 @@ void ApplyStates(const Program& p, bool blend) {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
-    if (blend) {
+    if (d.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
     } else {
         glDisable(GL_BLEND);
     }
-    glUniform1i(p.alphaDiscard, blend && s.srcBlend == BlendSrcAlpha ? 1 : 0);
-    glUniform1i(p.flat, s.shade == ShadeFlat ? 1 : 0);
-    glUniform1i(p.fog, s.fog ? 1 : 0);
-    if (s.fog) {
+    if (d.features & Textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        glBindSampler(0, d.sampler);
+    }
+    if (d.features & Fogged) {
         const std::uint32_t c = s.fogColour;
-        glUniform4f(p.fogColour, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+        glUniform4f(p->fogColour, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
                     ((c >> 24) & 0xFF) / 255.0f);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, R().fogTexture);
         glActiveTexture(GL_TEXTURE0);
     }
+    return p;
 }
 
-// Binds the texture raster render state's texture; true when one is bound.
-bool BindStateTexture(const Program& p, bool& hasAlpha) {
+// The texture raster render state's texture with the filter state's sampler, as immediate
+// mode draws it.
+DrawState DescribeImmediate(unsigned vertices, bool alphaOne) {
     const Raster* raster = reinterpret_cast<const Raster*>(R().states.textureRaster);
-    const unsigned name = raster ? raster->GlName() : 0;
-    hasAlpha = raster && raster->HasAlpha();
-    glUniform1i(p.textured, name ? 1 : 0);
-    if (!name) return false;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glBindSampler(0, R().samplers[R().states.filter == FilterNearest ? 0 : 1]);
+    const GLuint name = raster ? raster->GlName() : 0;
+    const bool textureAlpha = name && raster->HasAlpha();
+    return Describe(vertices, name, R().samplers[R().states.filter == FilterNearest ? 0 : 1],
+                    R().states.vertexAlpha || textureAlpha, !textureAlpha && alphaOne);
+}
+
+template <typename V>
+bool AllOpaque(const V* vertices, int count) {
+    for (int i = 0; i < count; ++i)
+        if (vertices[i].colour.a != 255) return false;
     return true;
 }
 
+// Puts the data into a fresh store of the buffer: the draws already queued keep the old
+// one, so the driver need not wait for them to finish first.
 template <typename T>
 void Upload(GLenum target, GLuint buffer, GLsizeiptr& capacity, const T* data, int count) {
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(T)) * count;
     glBindBuffer(target, buffer);
-    if (bytes > capacity) {
-        capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
-        glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
-    }
+    capacity = std::max(capacity, bytes);
+    glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
     glBufferSubData(target, 0, bytes, data);
 }
 
@@ -298,6 +363,8 @@ bool RenderStateSet(int state, std::uintptr_t value) {
         case RsFogColour: s.fogColour = static_cast<std::uint32_t>(value); return true;
         case RsFogTable:
             if (!value) return false;
+            // Set again each frame by the flare, mostly unchanged: upload only a new table.
+            if (std::memcmp(s.fogTable, reinterpret_cast<const void*>(value), sizeof s.fogTable) == 0) return true;
             std::memcpy(s.fogTable, reinterpret_cast<const void*>(value), sizeof s.fogTable);
             if (R().started) {
                 glBindTexture(GL_TEXTURE_2D, R().fogTexture);
@@ -370,11 +437,22 @@ unsigned LinkProgram(const char* vertexSource, const char* fragmentSource) {
 }
 
 bool Startup() {
+    // The driver frees its frame's memory at the end of every frame; the C library would give
+    // it back to the system each time, and every frame would pay for fresh pages again.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     Renderer& r = R();
     const Im3DCounters counters = r.counters;
     r = Renderer();
     r.counters = counters;
-    if (!Link(r.mesh, kMeshVertex) || !Link(r.screen, kScreenVertex)) return false;
+    // The two programs that draw textured meshes and screen vertices, now, so that an engine
+    // whose shaders do not build does not start; the others are linked when first drawn with.
+    if (!GetProgram(Textured) || !GetProgram(ScreenVertices | Textured)) {
+        for (Program& p : r.programs) glDeleteProgram(p.id);
+        r = Renderer();
+        r.counters = counters;
+        return false;
+    }
     glGenTextures(1, &r.fogTexture);
     glBindTexture(GL_TEXTURE_2D, r.fogTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 256, 1, 0, GL_RED, GL_UNSIGNED_BYTE, r.states.fogTable);
@@ -406,8 +484,7 @@ bool Startup() {
 void Shutdown() {
     Renderer& r = R();
     if (!r.started) return;
-    glDeleteProgram(r.mesh.id);
-    glDeleteProgram(r.screen.id);
+    for (Program& p : r.programs) glDeleteProgram(p.id);
     glDeleteTextures(1, &r.fogTexture);
     glDeleteSamplers(2, r.samplers);
     glDeleteVertexArrays(1, &r.im3dVao);
@@ -476,6 +553,7 @@ bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     mesh.vertexCount = source.vertexCount;
+    mesh.opaqueColours = AllOpaque(vertices.data(), source.vertexCount);
     if (keepStaging) mesh.staging = std::move(vertices);
     return true;
 }
@@ -496,43 +574,45 @@ void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
               const std::vector<std::shared_ptr<Material>>& materials) {
     Renderer& r = R();
     if (!r.camera || !mesh.Valid()) return;
-    const Program& p = r.mesh;
-    glUseProgram(p.id);
     const glm::mat4 mvp = r.camera->GetViewProjection() * ltm;
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(ltm)));
-    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform1i(p.lit, style.lighting ? 1 : 0);
-    glUniform1i(p.prelit, style.prelit ? 1 : 0);
-    if (style.lighting) {
-        glUniform3fv(p.ambient, 1, glm::value_ptr(style.lighting->ambient));
-        glUniform1i(p.numDirs, style.lighting->count);
-        if (style.lighting->count > 0) {
-            glUniform3fv(p.dir, style.lighting->count, glm::value_ptr(style.lighting->direction[0]));
-            glUniform3fv(p.dirColour, style.lighting->count, glm::value_ptr(style.lighting->colour[0]));
-        }
-    }
     glBindVertexArray(mesh.vao);
-    glBindSampler(0, 0);
+    const Program* meshSetFor = nullptr;
     for (const GpuMesh::Range& range : mesh.ranges) {
         const Material* m = range.material < static_cast<int>(materials.size()) ? materials[range.material].get() : nullptr;
         const RGBA c = m && style.modulate ? m->colour : RGBA{255, 255, 255, 255};
-        glUniform4f(p.material, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        const SurfaceProperties surface = m ? m->surface : SurfaceProperties{};
-        glUniform3f(p.surface, surface.ambient, surface.specular, surface.diffuse);
         const Texture* texture = m && style.textured ? m->GetTexture() : nullptr;
-        const unsigned name = texture && texture->GetRaster() ? texture->GetRaster()->GlName() : 0;
-        glUniform1i(p.textured, name ? 1 : 0);
-        if (name) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, name);
+        const Raster* raster = texture ? texture->GetRaster() : nullptr;
+        const GLuint name = raster ? raster->GlName() : 0;
+        const bool textureAlpha = name && raster->HasAlpha();
+        const bool vertexAlphaOne = !style.prelit || mesh.opaqueColours;
+        const DrawState d = Describe(0, name, 0, r.states.vertexAlpha || c.a < 255 || textureAlpha,
+                                     c.a == 255 && !textureAlpha && vertexAlphaOne);
+        const Program* p = Apply(d);
+        if (!p) continue;
+        if (p != meshSetFor) {
+            meshSetFor = p;
+            glUniformMatrix4fv(p->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+            glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+            glUniform1i(p->lit, style.lighting ? 1 : 0);
+            glUniform1i(p->prelit, style.prelit ? 1 : 0);
+            if (style.lighting) {
+                glUniform3fv(p->ambient, 1, glm::value_ptr(style.lighting->ambient));
+                glUniform1i(p->numDirs, style.lighting->count);
+                if (style.lighting->count > 0) {
+                    glUniform3fv(p->dir, style.lighting->count, glm::value_ptr(style.lighting->direction[0]));
+                    glUniform3fv(p->dirColour, style.lighting->count, glm::value_ptr(style.lighting->colour[0]));
+                }
+            }
         }
-        const bool blend = r.states.vertexAlpha || c.a < 255 || (name && texture->GetRaster()->HasAlpha());
-        ApplyStates(p, blend);
+        glUniform4f(p->material, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+        const SurfaceProperties surface = m ? m->surface : SurfaceProperties{};
+        glUniform3f(p->surface, surface.ambient, surface.specular, surface.diffuse);
         glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.first) * 2));
     }
     glBindVertexArray(0);
+    glBindSampler(0, 0);
 }
 
 }  // namespace renderer
@@ -543,6 +623,7 @@ bool Im3DTransform(const Im3DVertex* vertices, int count, const glm::mat4* ltm, 
     const glm::mat4 model = ltm ? *ltm : glm::mat4(1.0f);
     r.im3dMvp = r.camera->GetViewProjection() * model;
     r.im3dCount = count;
+    r.im3dOpaque = AllOpaque(vertices, count);
     Upload(GL_ARRAY_BUFFER, r.im3dVbo, r.im3dCapacity, vertices, count);
     r.haveTransformed = (flags & Im3DScreenInfo) != 0;
     if (r.haveTransformed) {
@@ -584,21 +665,20 @@ namespace {
 bool Im3DDraw(PrimitiveType type, const std::uint16_t* indices, int count) {
     Renderer& r = R();
     if (!r.started || !r.camera || r.im3dCount <= 0) return false;
-    const Program& p = r.mesh;
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(r.im3dMvp));
-    glUniform1i(p.lit, 0);
-    glUniform1i(p.prelit, 1);
-    glUniform4f(p.material, 1, 1, 1, 1);
-    bool textureAlpha = false;
-    BindStateTexture(p, textureAlpha);
-    ApplyStates(p, r.states.vertexAlpha || textureAlpha);
+    if (indices) {
+        for (int i = 0; i < count; ++i)
+            if (indices[i] >= r.im3dCount) return false;
+    }
+    const Program* p = Apply(DescribeImmediate(0, r.im3dOpaque));
+    if (!p) return false;
+    glUniformMatrix4fv(p->mvp, 1, GL_FALSE, glm::value_ptr(r.im3dMvp));
+    glUniform1i(p->lit, 0);
+    glUniform1i(p->prelit, 1);
+    glUniform4f(p->material, 1, 1, 1, 1);
     glBindVertexArray(r.im3dVao);
     ++r.counters.batches;
     r.counters.vertices += r.im3dCount;
     if (indices) {
-        for (int i = 0; i < count; ++i)
-            if (indices[i] >= r.im3dCount) return false;
         Upload(GL_ELEMENT_ARRAY_BUFFER, r.im3dIbo, r.im3dIndexCapacity, indices, count);
         glDrawElements(Primitive(type), count, GL_UNSIGNED_SHORT, nullptr);
     } else {
@@ -616,13 +696,10 @@ bool Im2DDraw(PrimitiveType type, const Im2DVertex* vertices, int count, const s
         for (int i = 0; i < indexCount; ++i)
             if (indices[i] >= count) return false;
     }
-    const Program& p = r.screen;
-    glUseProgram(p.id);
-    glUniform2f(p.size, static_cast<float>(r.camera->GetRaster()->Width()),
+    const Program* p = Apply(DescribeImmediate(ScreenVertices, AllOpaque(vertices, count)));
+    if (!p) return false;
+    glUniform2f(p->size, static_cast<float>(r.camera->GetRaster()->Width()),
                 static_cast<float>(r.camera->GetRaster()->Height()));
-    bool textureAlpha = false;
-    BindStateTexture(p, textureAlpha);
-    ApplyStates(p, r.states.vertexAlpha || textureAlpha);
     glBindVertexArray(r.im2dVao);
     Upload(GL_ARRAY_BUFFER, r.im2dVbo, r.im2dCapacity, vertices, count);
     if (indices) {

@@ -25,6 +25,7 @@ public:
     unsigned vao = 0, vbo = 0, ibo = 0;
     unsigned generation = 0;
     int vertexCount = 0;
+    bool opaqueColours = true;  // every vertex colour has alpha 255
     std::vector<Range> ranges;
     std::vector<Im3DVertex> staging;   // kept for meshes whose positions change
     std::vector<glm::vec3> lastPositions;

@@ -17,6 +17,8 @@ public:
     Raster* GetRaster() const { return raster_.get(); }
     // The stream's filter and addressing word: filter mode in bits 0-7 (1 nearest, 2 linear,
     // 3-6 mipmapped), U addressing in bits 8-11 and V in 12-15 (1 wrap, 2 mirror, 3 clamp).
+    // A texture read from an image file filters linearly within the nearest mipmap (5) and
+    // wraps.
     std::uint32_t GetFilterAddressing() const { return filterAddressing_; }
     void SetFilterAddressing(std::uint32_t word);
 
@@ -26,7 +28,7 @@ private:
     std::string name_;
     std::string mask_;
     std::unique_ptr<Raster> raster_;
-    std::uint32_t filterAddressing_ = 0x1106;
+    std::uint32_t filterAddressing_ = 0x1105;
 };
 
 // The current set of loaded textures, looked up by name without regard to case.

@@ -36,7 +36,8 @@ bool WriteFonts(const std::string& folder) {
     std::error_code ec;
     fs::create_directories(fonts, ec);
     if (ec) return false;
-    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+    // The monospace face is the engine's debug character set.
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
         if (!Copy(fs::path(kDejaVuFolder) / face, fonts / face)) return false;
     // The faces' licence asks for its notice to travel with every copy.
     Copy("/usr/share/doc/fonts-dejavu-core/copyright", fonts / "DejaVu-LICENSE.txt");

@@ -202,16 +202,21 @@ std::unique_ptr<engine::Clump> BuildSky() {
         return glm::vec3(kRadius * std::cos(el) * std::cos(az), kRadius * std::cos(el) * std::sin(az), kRadius * std::sin(el));
     };
     const auto uv = [&](int a, int e) { return glm::vec2(4.0f * a / kAround, 1.0f - static_cast<float>(e) / kUp); };
+    // Bands that lie wholly below the ground are left out: the ground hides them from every
+    // camera, and through the ground's hole under the pitch they would only be drawn for the
+    // grass to cover.
+    const float centreHeight = kGrass - 60.0f;
     for (int a = 0; a < kAround; ++a)
         for (int e = 0; e < kUp; ++e)
-            mesh.Quad(point(a, e), point(a + 1, e), point(a + 1, e + 1), point(a, e + 1), uv(a, e), uv(a + 1, e),
-                      uv(a + 1, e + 1), uv(a, e + 1), 0);
+            if (centreHeight + point(0, e + 1).z >= kGround)
+                mesh.Quad(point(a, e), point(a + 1, e), point(a + 1, e + 1), point(a, e + 1), uv(a, e), uv(a + 1, e),
+                          uv(a + 1, e + 1), uv(a, e + 1), 0);
     auto clump = OneAtomic(mesh.ToGeometry(kUnlit, {TexturedMaterial("sky")}));
     glm::mat4& m = clump->GetFrame()->GetMatrix();
     m[0] = {1, 0, 0, 0};
     m[1] = {0, 0, -1, 0};
     m[2] = {0, 1, 0, 0};
-    m[3] = {kCentreX, kGrass - 60.0f, kCentreZ, 1};
+    m[3] = {kCentreX, centreHeight, kCentreZ, 1};
     return clump;
 }
 

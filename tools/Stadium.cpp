@@ -12,8 +12,10 @@ namespace {
 
 using namespace layout;
 
-enum WorldMaterial { MatApron, MatCrowd, MatBoards, MatConcrete, MatRoof, MatLamps, MatCount };
-const char* const kTextures[MatCount] = {"apron", "crowd2", "boards", "concrete", "roof", "lamps"};
+// The ground's material comes last: the world draws its materials in order, and the stands
+// drawn before it hide what lies behind them, which is then not drawn at all.
+enum WorldMaterial { MatCrowd, MatBoards, MatConcrete, MatRoof, MatLamps, MatApron, MatCount };
+const char* const kTextures[MatCount] = {"crowd2", "boards", "concrete", "roof", "lamps", "apron"};
 
 // World units a texture covers before it repeats.
 constexpr float kApronTile = 16.0f;
@@ -136,6 +138,29 @@ Picture CrowdPicture(int frame) {
     return p;
 }
 
+// The ground around the pitch, as four trapezoids between its outer edges and a hole under
+// the field of play: under the grass, which hides it from every camera, it would only be
+// drawn to be drawn over. The hole stays well inside the grass, so that no view past the
+// grass's edge reaches it; the outer edges and the corners where the pieces meet are each
+// one edge, so that no seam opens.
+void AddGround(Mesh& mesh) {
+    const float reach = 620.0f;
+    const glm::vec3 outer[4] = {{kCentreX - reach, kGround, kCentreZ - reach}, {kCentreX - reach, kGround, kCentreZ + reach},
+                                {kCentreX + reach, kGround, kCentreZ + reach}, {kCentreX + reach, kGround, kCentreZ - reach}};
+    const glm::vec3 hole[4] = {{kCentreX - kHalfLength, kGround, kCentreZ - kHalfWidth},
+                               {kCentreX - kHalfLength, kGround, kCentreZ + kHalfWidth},
+                               {kCentreX + kHalfLength, kGround, kCentreZ + kHalfWidth},
+                               {kCentreX + kHalfLength, kGround, kCentreZ - kHalfWidth}};
+    // One tiling over the whole ground, as if it were one quad: u along z, v along x.
+    const auto uv = [&](const glm::vec3& p) {
+        return glm::vec2((p.z - outer[0].z) / kApronTile, (p.x - outer[0].x) / kApronTile);
+    };
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        mesh.Quad(outer[i], outer[j], hole[j], hole[i], uv(outer[i]), uv(outer[j]), uv(hole[j]), uv(hole[i]), MatApron);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<engine::World> BuildStadiumWorld() {
@@ -144,10 +169,7 @@ std::unique_ptr<engine::World> BuildStadiumWorld() {
     for (const char* name : kTextures) world->materials.push_back(TexturedMaterial(name));
 
     Mesh mesh;
-    const float reach = 620.0f;
-    mesh.TiledQuad({kCentreX - reach, kGround, kCentreZ - reach}, {kCentreX - reach, kGround, kCentreZ + reach},
-                   {kCentreX + reach, kGround, kCentreZ + reach}, {kCentreX + reach, kGround, kCentreZ - reach},
-                   kApronTile, MatApron);
+    AddGround(mesh);
 
     const float boardX = kHalfLength + 5.0f * kMetreX, boardZ = kHalfWidth + 5.0f * kMetreZ;
     const glm::vec3 sw{kCentreX - boardX, kGrass, kCentreZ - boardZ}, se{kCentreX + boardX, kGrass, kCentreZ - boardZ};

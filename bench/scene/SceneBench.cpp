@@ -55,6 +55,6 @@ void BM_SceneFrame(benchmark::State& state) {
     fs::current_path(former);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     EXPECT_GT(centre.green(), centre.red() + 20) << centre.name().toStdString();
     EXPECT_GT(centre.green(), centre.blue() + 20) << centre.name().toStdString();
 
-    app->GetMainFrame()->grab().save(QString::fromStdString((TestOutputDir() / "tavrinox-frame.png").string()));
+    CMainFrame* frame = app->GetMainFrame();
+    frame->screen()->grabWindow(frame->winId()).save(QString::fromStdString((TestOutputDir() / "tavrinox-frame.png").string()));
 
     ASSERT_TRUE(PlayTo(30));
     const QImage later = view->grabFramebuffer();

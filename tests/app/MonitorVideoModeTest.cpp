@@ -80,7 +80,8 @@ TEST_F(MonitorVideoModeTest, TheModeChosenInTheSetupSizesTheFrame) {
 
         // What the frame shows: the pitch reaches its far corner.
         PumpFor(300);
-        const QImage shot = frame->grab().toImage();
+        // The view is a native window of its own: the screen holds what the frame shows.
+        const QImage shot = frame->screen()->grabWindow(frame->winId()).toImage();
         shot.save(QString::fromStdString((TestOutputDir() / c.picture).string()));
         ASSERT_EQ(shot.size(), c.frame);
         const QColor colour = shot.pixelColor(c.frame.width() - 60, c.frame.height() - 60);

@@ -1,5 +1,11 @@
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include <epoxy/gl.h>
 
 #include "EngineTestKit.h"
 #include "engine/CharSet.h"
@@ -7,6 +13,7 @@
 #include "engine/Immediate.h"
 #include "engine/RenderState.h"
 #include "engine/World.h"
+#include "support/HiddenSystemFonts.h"
 #include "support/TestPaths.h"
 
 using namespace engine;
@@ -257,6 +264,52 @@ TEST_F(RenderTest, DebugCharactersPrintAtTheirTopLeftCorner) {
     EXPECT_TRUE(Near(PixelAt(picture, 25, 30 + CharSet::kGlyphHeight + 1), {0, 0, 0, 255}));
 }
 
+TEST_F(RenderTest, TheDebugFaceIsTheDataSetsOwnElseFontconfigsMonospace) {
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
+    struct Case {
+        const char* own;  // copied in as the data set's face; "" for none, "junk" for a damaged file
+        bool hideSystem;  // fontconfig sees no fonts
+        bool made;
+        bool bold;  // the glyphs show the bold face
+    };
+    const Case cases[] = {
+        {"DejaVuSansMono.ttf", true, true, false},
+        {"DejaVuSansMono-Bold.ttf", false, true, true},
+        {"", false, true, false},
+        {"junk", false, true, false},
+        {"", true, false, false},
+    };
+    const std::filesystem::path former = std::filesystem::current_path();
+    int regularInk = 0;
+    for (const Case& c : cases) {
+        const auto dir = ScratchDir("charset-face");
+        std::filesystem::create_directories(dir / "Fonts");
+        if (std::string(c.own) == "junk")
+            std::ofstream(dir / CharSet::kDataSetFace) << "not a font";
+        else if (*c.own)
+            std::filesystem::copy_file(system / c.own, dir / CharSet::kDataSetFace);
+        std::filesystem::current_path(dir);
+        std::unique_ptr<CharSet> chars;
+        {
+            std::unique_ptr<HiddenSystemFonts> hidden;
+            if (c.hideSystem) hidden = std::make_unique<HiddenSystemFonts>();
+            chars = CharSet::Create({255, 255, 255, 255}, {0, 0, 0, 255});
+        }
+        std::filesystem::current_path(former);
+        ASSERT_EQ(chars != nullptr, c.made) << c.own << " hidden " << c.hideSystem;
+        if (!chars) continue;
+        BeginFrame();
+        EXPECT_TRUE(chars->Print("WWMM", 20, 30));
+        EndFrame();
+        const Image picture = Grab("charset_face");
+        int ink = 0;
+        for (int y = 30; y < 30 + CharSet::kGlyphHeight; ++y)
+            for (int x = 20; x < 20 + 4 * CharSet::kGlyphWidth; ++x) ink += PixelAt(picture, x, y).r;
+        if (!regularInk) regularInk = ink;
+        EXPECT_EQ(ink > regularInk * 11 / 10, c.bold) << c.own << ": ink " << ink << ", regular " << regularInk;
+    }
+}
+
 TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {
     ASSERT_TRUE(camera->Clear({0, 200, 0, 255}, ClearImage | ClearZ));
     ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
@@ -276,5 +329,38 @@ TEST_F(RenderTest, FlatShadingTakesOneColourPerTriangle) {
         const RGBA p = PixelAt(Grab("shade_" + std::to_string(shade)), 200, 150);
         // The last vertex gives the flat colour; smooth shading mixes red and blue.
         EXPECT_EQ(p.r > 0 && p.b > 0, shade == ShadeGouraud) << Show(p);
+    }
+}
+
+TEST_F(RenderTest, TextureMipmapsAreTheLevelsTheDriverMakes) {
+    // Square, oblong and odd sizes; each level of the texture against the driver's own.
+    for (const auto& [w, h] : {std::pair{64, 64}, std::pair{256, 32}, std::pair{7, 112}, std::pair{5, 1}}) {
+        Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        std::uint32_t seed = 12345u * static_cast<std::uint32_t>(w + h);
+        for (std::uint8_t& b : image.rgba) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        auto raster = Raster::FromImage(image);
+        ASSERT_TRUE(raster);
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int levels = 0;
+        for (int lw = w, lh = h; lw > 1 || lh > 1; lw = std::max(1, lw / 2), lh = std::max(1, lh / 2)) ++levels;
+        for (int level = 1; level <= levels; ++level) {
+            const std::size_t bytes = static_cast<std::size_t>(std::max(1, w >> level)) * std::max(1, h >> level) * 4;
+            std::vector<std::uint8_t> ours(bytes), theirs(bytes);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glBindTexture(GL_TEXTURE_2D, raster->GlName());
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, ours.data());
+            glBindTexture(GL_TEXTURE_2D, reference);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+            EXPECT_EQ(ours, theirs) << w << " x " << h << " level " << level;
+        }
+        glDeleteTextures(1, &reference);
     }
 }

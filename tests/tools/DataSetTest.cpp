@@ -24,6 +24,7 @@
 #include "render3d/LensFlare.h"
 #include "sound/SWave.h"
 #include "support/DataSetFolder.h"
+#include "support/HiddenSystemFonts.h"
 #include "support/TestPaths.h"
 #include "tools/DataSet.h"
 #include "tools/Players.h"
@@ -83,6 +84,22 @@ TEST(DataSetWriter, AFolderThatCannotBeMadeIsReportedAsAFailure) {
     std::string error;
     EXPECT_FALSE(tools::WriteDataSet((dir / "blocker" / "data").string(), error));
     EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+}
+
+TEST(DataSetFonts, TheEngineOpensWithTheSystemFontsHidden) {
+    DataSetFolder data("dataset-fonts");
+    ASSERT_TRUE(data.written) << data.error;
+    const HiddenSystemFonts hidden;
+    CCamera3D view;
+    {
+        CGraphics graphics;
+        graphics.SetWorldFile("models/stadium.bsp");
+        EXPECT_EQ(graphics.Open(&view), 1);
+        EXPECT_TRUE(view.GetCamera());
+        if (view.GetCamera()) graphics.RemoveCameraFromWorld(view.GetCamera());
+        view.DestroyCamera();
+    }
+    TexDictionary::Current().Clear();
 }
 
 TEST_F(DataSetTest, TheWorldLoadsWithItsTexturesAndTheCrowdPicturesSwapIn) {
@@ -145,10 +162,47 @@ TEST_F(DataSetTest, TheGrassCoversThePitchAndTheGoalFitsItsMouth) {
     EXPECT_GT(g.max.x, 950 + 52.5f * 3.0441177f);
     EXPECT_LT(g.min.z, 737 - 34 * 3.047619f);
     EXPECT_GT(g.max.z, 737 + 34 * 3.047619f);
+    // The world's ground leaves the field of play to the grass, and reaches under the grass
+    // far enough that no view past the grass's edge finds the gap.
+    const World* world = graphics->GetWorld();
+    ASSERT_NE(world, nullptr);
+    const auto groundAt = [&](float x, float z) {
+        bool hit = false;
+        world->ForAllIntersections({{x, 200, z}, {x, 100, z}}, [&](const Intersection& i) {
+            hit = hit || std::abs(i.point.y - 120.8f) < 0.01f;
+            return true;
+        });
+        return hit;
+    };
+    EXPECT_FALSE(groundAt(950, 737));
+    EXPECT_FALSE(groundAt(950 - 52 * 3.0441177f, 737 + 33.5f * 3.047619f));
+    EXPECT_TRUE(groundAt(g.max.x - 7 * 3.0441177f, 737));
+    EXPECT_TRUE(groundAt(950, g.min.z + 7 * 3.047619f));
+    EXPECT_TRUE(groundAt(g.max.x + 1, g.max.z + 1));
     // The posts stand on the goal line, 7.32 m apart inside; the net reaches back along -x.
     EXPECT_NEAR(b.max.x, 0.0f, 1e-4f);
     EXPECT_NEAR(b.max.z - b.min.z, 7.32f * 3.047619f + 0.9f, 0.01f);
     EXPECT_LT(b.min.x, -5.0f);
+}
+
+TEST_F(DataSetTest, EveryTriangleOfTheSkyReachesAboveTheGround) {
+    // What lay wholly under the ground was only ever drawn to be hidden or drawn over.
+    CSkyModel3D sky;
+    ASSERT_NE(sky.Load("models/sky.dff"), nullptr);
+    Clump& clump = *sky.GetClump();
+    int triangles = 0, under = 0;
+    for (const auto& atomic : clump.Atomics()) {
+        const glm::mat4 ltm = atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f);
+        const auto& positions = atomic->geometry->morphTargets[0].positions;
+        for (const Triangle& t : atomic->geometry->triangles) {
+            float top = -1e9f;
+            for (const std::uint16_t v : t.v) top = std::max(top, (ltm * glm::vec4(positions[v], 1.0f)).y);
+            under += top < 120.8f;
+            ++triangles;
+        }
+    }
+    EXPECT_GT(triangles, 300);
+    EXPECT_EQ(under, 0);
 }
 
 TEST_F(DataSetTest, TheMarkerTakesEachColourWithItsMask) {
@@ -368,12 +422,14 @@ BoardText ReadBoard(const Image& picture) {
     const auto white = [](RGBA c) { return c.r > 140 && c.g > 140 && c.b > 140; };
     int bestTop = 0, bestRows = 0;
     for (int y = 0, run = 0; y < picture.height; ++y) {
-        int board = 0;
+        int board = 0, blues = 0;
         for (int x = 0; x < picture.width; ++x) {
             const RGBA c = PixelAt(picture, x, y);
             board += blue(c) || red(c) || white(c);
+            blues += blue(c);
         }
-        run = board > picture.width * 9 / 10 ? run + 1 : 0;
+        // A board row is mostly board colours and holds some blue: empty white background is not a board.
+        run = board > picture.width * 9 / 10 && blues > picture.width / 20 ? run + 1 : 0;
         if (run > bestRows) bestRows = run, bestTop = y - run + 1;
     }
     BoardText text;
