@@ -6,6 +6,10 @@
 #include <QLayout>
 #include <QPrinter>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "app/CAboutDlg.h"
 #include "app/CCommandLineInfo.h"
@@ -27,6 +31,16 @@ constexpr int kFirstFrameWaitMs = 5000;
 constexpr const char* kDialogStyle = "QDialog, QMessageBox { background-color: #549BD2; color: #FFFFFF; }"
                                      "QDialog QLabel, QMessageBox QLabel { color: #FFFFFF; }";
 
+// Mesa's CPU renderer wakes each of its rasteriser threads for every batch of a frame: past
+// six, the wake-ups cost more processor time than the extra threads save, and a frame still
+// takes well under the 10 ms tick. A count the user has set is kept.
+constexpr unsigned kMaxRasteriserThreads = 6;
+
+void LimitRasteriserThreads() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kMaxRasteriserThreads)).c_str(), 0);
+}
+
 }  // namespace
 
 CTavrinoxApp::CTavrinoxApp() = default;
@@ -43,6 +57,8 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setApplicationName("Tavrinox");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
     InstallQtScreen();
+    // Before the first OpenGL context: the renderer reads it when it starts.
+    LimitRasteriserThreads();
     m_pTimers = std::make_unique<QtUiTimerBackend>();
     m_RecentFiles.Load();
 

@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include <QColor>
 #include <QImage>
@@ -8,6 +12,7 @@
 #include "MonitorSupport.h"
 #include "agents/CMAS_Message.h"
 #include "app/CTavrinoxMenu.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -87,4 +92,35 @@ TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
     EXPECT_FALSE(app->GetMainFrame()->isVisible());
     EXPECT_EQ(View()->m_nLastCycle, 0);
     ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-first-frame"));
+}
+
+TEST_F(MonitorTest, StartLimitsTheRasteriserThreadsUnlessTheUserChoseTheirCount) {
+    const char* former = std::getenv("LP_NUM_THREADS");
+    const std::string kept = former ? former : "";
+    const std::string limited = std::to_string(std::min(std::max(1u, std::thread::hardware_concurrency()), 6u));
+    const struct {
+        const char* chosen;
+        std::string expected;
+    } cases[] = {{nullptr, limited}, {"3", "3"}, {"12", "12"}};
+    // A bad command line ends the start early, with a box that says so.
+    const platform::MessageBoxHandler formerBoxes =
+        platform::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) {
+            return static_cast<int>(platform::IdOk);
+        });
+    for (const auto& c : cases) {
+        if (c.chosen)
+            setenv("LP_NUM_THREADS", c.chosen, 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+        app = std::make_unique<CTavrinoxApp>();
+        EXPECT_FALSE(app->InitInstance({"--no-such-option"}));
+        const char* now = std::getenv("LP_NUM_THREADS");
+        EXPECT_EQ(now ? std::string(now) : "", c.expected) << (c.chosen ? c.chosen : "unset");
+        app.reset();
+    }
+    platform::SetMessageBoxHandler(formerBoxes);
+    if (former)
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
