@@ -244,8 +244,13 @@ void CAgentSocket::OnClose(int) {}
 bool CAgentSocket::FromServer(const sockaddr_in& sender) {
     if (sender.sin_addr.s_addr != m_ServerAddr.sin_addr.s_addr) return false;
     if (m_bAnswered) return sender.sin_port == m_ServerAddr.sin_port;
+    // Every datagram taken from now on comes from this sender.
     m_ServerAddr = sender;
     m_bAnswered = true;
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &sender.sin_addr, dotted, sizeof dotted);
+    m_strSenderAddr = dotted;
+    m_nSenderPort = ntohs(sender.sin_port);
     return true;
 }
 
@@ -253,10 +258,6 @@ void CAgentSocket::ReadDatagram() {
     sockaddr_in sender{};
     const int received = ReceiveFrom(m_Buffer, kBufferSize, sender);
     if (received <= 0 || !FromServer(sender)) return;
-    char dotted[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &sender.sin_addr, dotted, sizeof dotted);
-    m_strSenderAddr = dotted;
-    m_nSenderPort = ntohs(sender.sin_port);
     DispatchDatagram(m_pDocument, m_Buffer, received);
 }
 

@@ -59,8 +59,6 @@ void CMainFrame::ApplyVideoMode() {
     if (!fullScreen && mode.width == CTavrinoxView::kWidth && mode.height == CTavrinoxView::kHeight) return;
     // The view fills what the frame gives it; the camera raster stays 800 x 600 and is
     // stretched over it.
-    m_pView->setMinimumSize(0, 0);
-    m_pView->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (!fullScreen) {
         m_WholeSize = {mode.width + kWidth - CTavrinoxView::kWidth, mode.height + kHeight - CTavrinoxView::kHeight};
         FitToFrame();

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QLayout>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -117,7 +118,14 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(info.m_strPdfFile));
     } else if (!info.m_strPrinterName.empty()) {
-        printer.setPrinterName(QString::fromStdString(info.m_strPrinterName));
+        // Qt keeps the printer it has for a name it does not know; that is no print on it.
+        const QString name = QString::fromStdString(info.m_strPrinterName);
+        if (QPrinterInfo::printerInfo(name).isNull()) {
+            platform::MessageBox("There is no printer named " + info.m_strPrinterName + ".", "Tavrinox",
+                                 platform::MbOk | platform::MbIconWarning);
+            return false;
+        }
+        printer.setPrinterName(name);
     }
     // The first paint builds the view and starts its main loop; the frame is printed once the
     // agents hold the first cycle and the director's camera set-up has reached the cameramen.

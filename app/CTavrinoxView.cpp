@@ -278,7 +278,7 @@ void CTavrinoxView::Teardown() {
         RemoveAndDelete(m_pBall);
         RemoveAndDelete(m_pDirector);
     }
-    // The context stays current: the scene's models are destroyed after this, with the widget's
+    // The context stays current: the scene's models are destroyed after this, with the view's
     // context still alive.
     ReleaseScene();
     engine::SetHost(m_pFormerHost);

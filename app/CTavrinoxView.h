@@ -26,11 +26,10 @@ class QPrinter;
 
 // The monitor's view: owns the agent world, the stadium scene and every agent, and runs the
 // main loop, a 10 ms timer that updates the agents, copies the store's current cycle into
-// them and renders a frame. It is the engine's host: the engine draws into the widget's
-// context and shows its raster in the widget's framebuffer. The document reaches it through
-// the global view pointer. It draws into a native OpenGL window of its own, so that each frame
-// goes to the screen without first being composed with the main frame's other widgets.
-// User-interface thread only.
+// them and renders a frame. It is the engine's host: the engine draws in the context of a
+// native OpenGL window of the view's own and shows its raster there, so that each frame goes
+// to the screen without first being composed with the main frame's other widgets. The
+// document reaches it through the global view pointer. User-interface thread only.
 class CTavrinoxView : public QWidget, public engine::Host {
     // The context and target the view is drawn in when its window has never been shown.
     // Declared first, so that they outlive the scene, whose models are released in them.
@@ -69,11 +68,12 @@ public:
     bool OnPrint(QPrinter& printer);
 
     CTavrinoxDoc* GetDocument() const { return m_pDocument; }
-    // Whether the agents have been built in the widget's context.
+    // Whether the agents have been built in the view's context.
     bool IsBuilt() const { return m_bBuilt; }
     // The window the view draws into; it shows a frame after each paint.
     QOpenGLWindow* GetSurface() const;
-    // The frame the view draws now; a null image before its window has been shown.
+    // The frame the view draws now; off the screen when its window has never been shown, and a
+    // null image when no context can be had.
     QImage grabFramebuffer();
 
     // engine::Host
@@ -102,7 +102,7 @@ private:
     class Surface;
     void initializeGL();
     void paintGL();
-    // Construction's engine and agent part, which needs the widget's context.
+    // Construction's engine and agent part, which needs the view's context.
     void Build();
     void Teardown();
     // Takes the agent out of the world (cancelling its queued messages), then deletes it.
@@ -118,6 +118,5 @@ private:
     Surface* m_pSurface;  // owned by its container, a child widget
     platform::UiTimer m_Timer;
     bool m_bBuilt = false;
-    bool m_bHookedUp = false;
     engine::Host* m_pFormerHost = nullptr;
 };

@@ -14,8 +14,13 @@ void CTavrinoxView::OnFilePrint(QPrinter& printer) {
 bool CTavrinoxView::OnPrint(QPrinter& printer) {
     // Grabbing renders the frame through the view's own paint, into an image.
     const QImage frame = grabFramebuffer();
+    if (frame.isNull()) {
+        platform::MessageBox("The frame could not be printed: the view could not draw it.", "Tavrinox",
+                             platform::MbOk | platform::MbIconWarning);
+        return false;
+    }
     QPainter page;
-    if (frame.isNull() || !page.begin(&printer)) {
+    if (!page.begin(&printer)) {
         platform::MessageBox("The frame could not be printed: no printer could be opened.", "Tavrinox",
                              platform::MbOk | platform::MbIconWarning);
         return false;

@@ -1,6 +1,7 @@
 #include "engine/CharSet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <fontconfig/fontconfig.h>
@@ -16,8 +17,8 @@ namespace {
 constexpr int kColumns = 16;
 constexpr int kRows = 8;  // 128 character codes
 
-// The file of fontconfig's face of the data set's family, else of its monospace face; empty
-// when it knows neither.
+// The file of the face fontconfig finds closest to the data set's family or a monospace one;
+// empty when fontconfig knows no font at all.
 std::string FontconfigMonospace() {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return {};
@@ -43,7 +44,11 @@ bool OpenFace(FT_Library library, FT_Face& face) {
     const std::string own = platform::ResolvePath(CharSet::kDataSetFace);
     if (platform::FileExists(own) && FT_New_Face(library, own.c_str(), 0, &face) == 0) return true;
     const std::string system = FontconfigMonospace();
-    return !system.empty() && FT_New_Face(library, system.c_str(), 0, &face) == 0;
+    if (!system.empty() && FT_New_Face(library, system.c_str(), 0, &face) == 0) return true;
+    // Without a face the engine does not open and the view stays blank: say why.
+    std::fprintf(stderr, "Tavrinox: no face for the debug text: %s is missing and no system font was found\n",
+                 CharSet::kDataSetFace);
+    return false;
 }
 
 // Rasterises the monospace face once into a white atlas whose alpha is the coverage.

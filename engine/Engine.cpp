@@ -320,8 +320,6 @@ Screen* SetScreen(Screen* screen) {
     return former;
 }
 
-Screen* GetScreen() { return g_screen; }
-
 int GetNumVideoModes() { return S().state >= State::Opened ? static_cast<int>(S().modes.size()) : 0; }
 
 bool GetVideoModeInfo(VideoMode& mode, int index) {

@@ -74,7 +74,6 @@ struct ScreenSize {
 inline constexpr ScreenSize kDefaultScreen{1920, 1080, 32};
 // Installs the screen (null for none) and returns the former one.
 Screen* SetScreen(Screen* screen);
-Screen* GetScreen();
 
 // The modes of the screen, at its depth: the windowed 800 x 600 mode first (the current one
 // by default), then the common 4:3 window sizes smaller than the screen, smallest first, then

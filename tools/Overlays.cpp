@@ -81,11 +81,11 @@ float GlowShare(int size, int x, int y, float sharpness, float ring) {
 }
 
 // A glow drawn by adding light: the colour itself fades.
-Picture Glow(int size, Colour c, float sharpness, float ring) {
+Picture Glow(int size, Colour c, float sharpness) {
     Picture p(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float v = GlowShare(size, x, y, sharpness, ring);
+            const float v = GlowShare(size, x, y, sharpness, 0);
             p.Set(x, y, {static_cast<int>(c.r * v), static_cast<int>(c.g * v), static_cast<int>(c.b * v)});
         }
     return p;
@@ -145,7 +145,7 @@ bool WriteOverlays(const std::string& folder) {
     fs::create_directories(misc, ec);
     if (ec) return false;
     const auto bmp = [&](const Picture& p, const std::string& name) { return p.WriteBmp((textures / (name + ".bmp")).string()); };
-    const Picture corona = Glow(64, {255, 250, 230}, 1.6f, 0);
+    const Picture corona = Glow(64, {255, 250, 230}, 1.6f);
     bool ok = bmp(StatsPanel(), "FieldStats01") && bmp(RoundedMask(kPanelW, kPanelH, 8), "FieldStats01Mask") &&
               bmp(ReplaySign(), "Replay") && bmp(RoundedMask(kReplayW, kReplayH, 6), "ReplayMask") &&
               bmp(corona, "corona") && bmp(Grey(corona), "coronam");

@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +23,7 @@
 #include "agents/CAgentCameraman.h"
 #include "agents/CAgentPlayer.h"
 #include "agents/CMAS_World.h"
+#include "app/CAgentSocket.h"
 #include "app/CServerConnectionDlg.h"
 #include "app/CTavrinoxDoc.h"
 #include "matchdata/CLog3DManager.h"
@@ -35,39 +34,35 @@
 #include "platform/Profile.h"
 #include "scene/CStadiumScene.h"
 #include "tools/DataSet.h"
+#include "MonitorCapture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kSeconds = 10;
-constexpr int kDatagramSize = 2056;
 constexpr int kPlayers = 22;
 
-// The first show datagram of the live capture, whole.
+// The first show datagram of the live capture, whole; empty when the capture holds none.
 std::string CapturedShowDatagram() {
-    std::ifstream in(std::string(TAVRINOX_FIXTURES_DIR) + "/s1_v1_live.mon_v2.bin", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::size_t at = 0; bytes.size() - at >= 4;) {
-        std::uint32_t length = 0;
-        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
-        at += 4;
-        if (bytes.size() - at < length) break;
-        if (length == kDatagramSize && bytes[at] == 0 && bytes[at + 1] == kModeShow) return bytes.substr(at, length);
-        at += length;
-    }
+    for (const std::string& datagram : ReadCapture(std::string(TAVRINOX_FIXTURES_DIR) + "/s1_v1_live.mon_v2.bin"))
+        if (ModeOf(datagram) == kModeShow && datagram.size() == CAgentSocket::kBufferSize) return datagram;
     return {};
 }
 
-// A datagram socket on a free port of 127.0.0.1.
+// A datagram socket on a free port of 127.0.0.1; -1 when the system gives none.
 int LocalSocket(std::uint16_t& port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        ::close(fd);
+        return -1;
+    }
     port = ntohs(a.sin_port);
     return fd;
 }
@@ -79,9 +74,10 @@ public:
     FloodServer() : init_(LocalSocket(initPort_)), answer_(LocalSocket(answerPort_)) {}
     ~FloodServer() {
         if (thread_.joinable()) thread_.join();
-        ::close(init_);
-        ::close(answer_);
+        if (init_ >= 0) ::close(init_);
+        if (answer_ >= 0) ::close(answer_);
     }
+    bool Ready() const { return init_ >= 0 && answer_ >= 0; }
     std::uint16_t InitPort() const { return initPort_; }
 
     void Start(const std::string& show, int perSecond, int count) {
@@ -211,21 +207,33 @@ private:
     int lastCycle_ = -1;
 };
 
-// The monitor's folder: the default data set and a stored video mode, made once.
-bool EnterDataFolder(std::string& error) {
-    static const fs::path dir = fs::temp_directory_path() / ("tavrinox-bench-flood-" + std::to_string(::getpid()));
-    static bool made = false;
-    if (!made) {
-        fs::remove_all(dir);
-        if (!tools::WriteDataSet(dir.string(), error)) return false;
-        setenv("TAVRINOX_CONFIG_DIR", (dir / "config").c_str(), 1);
-        fs::current_path(dir);
+// The monitor's folder: the default data set and a stored video mode, made once and removed
+// when the program ends.
+class DataFolder {
+public:
+    ~DataFolder() {
+        if (!made_) return;
+        fs::current_path(former_);
+        fs::remove_all(dir_);
+    }
+    bool Enter(std::string& error) {
+        if (made_) return true;
+        fs::remove_all(dir_);
+        if (!tools::WriteDataSet(dir_.string(), error)) return false;
+        setenv("TAVRINOX_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+        former_ = fs::current_path();
+        fs::current_path(dir_);
+        made_ = true;
         platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
         platform::WritePrivateProfileString("Settings", "VideoMode", "0", "Tavrinox.ini");
-        made = true;
+        return true;
     }
-    return true;
-}
+
+private:
+    fs::path dir_ = fs::temp_directory_path() / ("tavrinox-bench-flood-" + std::to_string(::getpid()));
+    fs::path former_;
+    bool made_ = false;
+};
 
 QApplication& App() {
     static int argc = 1;
@@ -243,18 +251,27 @@ QApplication& App() {
 // document never got.
 void BM_LiveFlood(benchmark::State& state) {
     App();
+    static DataFolder folder;
     std::string error;
-    if (!EnterDataFolder(error)) {
+    if (!folder.Enter(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     const std::string show = CapturedShowDatagram();
+    if (show.empty()) {
+        state.SkipWithError("the live capture holds no show datagram");
+        return;
+    }
     const int perSecond = static_cast<int>(state.range(0));
     const int count = perSecond * kSeconds;
     long sent = 0, lost = 0, frames = 0;
     double frameMs = 0.0;
     for (auto _ : state) {
         FloodServer server;
+        if (!server.Ready()) {
+            state.SkipWithError("no datagram socket on 127.0.0.1");
+            return;
+        }
         FloodDoc doc(server.InitPort());
         HeadlessMonitor monitor(doc.GetLogManager());
         QTimer tick;

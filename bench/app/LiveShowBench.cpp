@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/DisplayRecords.h"
 #include "platform/ByteOrder.h"
+#include "MonitorCapture.h"
 
 namespace {
 
@@ -17,19 +16,12 @@ constexpr int kCycles = 6000;
 
 // The first show datagram's record of the live capture, in network order.
 ShowInfo2 CapturedShow() {
-    std::ifstream in(std::string(TAVRINOX_FIXTURES_DIR) + "/s1_v1_live.mon_v2.bin", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ShowInfo2 show{};
-    for (std::size_t at = 0; bytes.size() - at >= 4;) {
-        std::uint32_t length = 0;
-        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
-        at += 4;
-        if (bytes.size() - at < length) break;
-        if (length >= 4 + sizeof(ShowInfo2) && bytes[at] == 0 && bytes[at + 1] == kModeShow) {
-            std::memcpy(&show, bytes.data() + at + 4, sizeof show);
+    for (const std::string& datagram : ReadCapture(std::string(TAVRINOX_FIXTURES_DIR) + "/s1_v1_live.mon_v2.bin")) {
+        if (ModeOf(datagram) == kModeShow && datagram.size() >= 4 + sizeof show) {
+            std::memcpy(&show, datagram.data() + 4, sizeof show);
             break;
         }
-        at += length;
     }
     return show;
 }

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "MonitorSupport.h"
+#include "support/MessageBoxRecorder.h"
 #include "agents/CMAS_Message.h"
 #include "app/CTavrinoxMenu.h"
 #include "platform/MessageBox.h"
@@ -92,6 +93,16 @@ TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
     EXPECT_FALSE(app->GetMainFrame()->isVisible());
     EXPECT_EQ(View()->m_nLastCycle, 0);
     ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-first-frame"));
+}
+
+// A printer name Qt does not know would leave the default printer in its place.
+TEST_F(MonitorTest, PrintSwitchToAnUnknownPrinterSaysSoAndPrintsNothing) {
+    MessageBoxRecorder boxes;
+    app = std::make_unique<CTavrinoxApp>();
+    EXPECT_FALSE(app->InitInstance({"--pt", "NoSuchPrinter", FixturePath("s1_v1.rcg")}));
+    EXPECT_EQ(app->ExitInstance(), 1);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "There is no printer named NoSuchPrinter.");
 }
 
 TEST_F(MonitorTest, StartLimitsTheRasteriserThreadsUnlessTheUserChoseTheirCount) {

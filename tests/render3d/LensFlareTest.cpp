@@ -120,7 +120,9 @@ TEST_F(LensFlareTest, NumbersOutsideTheirRangesMakeTheFileBad) {
                                    std::filesystem::copy_options::overwrite_existing);
         EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), loaded) << name;
         EXPECT_EQ(flare.enabled, loaded) << name;
-        if (loaded) EXPECT_EQ(flare.rate, INFINITY) << "a fade time of -0 is one of 0: " << name;
+        if (loaded) {
+            EXPECT_EQ(flare.rate, INFINITY) << "a fade time of -0 is one of 0: " << name;
+        }
         LensFlareRelease(&flare);
     }
     struct Case {
