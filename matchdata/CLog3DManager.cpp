@@ -78,6 +78,10 @@ int CLog3DManager::ReleaseAll() {
         m_Cycles[i].reset();
         last = i;
     }
+    // A cycle past the walk (one a jump made) keeps a copy of its own text, not a share that
+    // would keep every text of the log just closed.
+    for (std::size_t i = static_cast<std::size_t>(last) + 1; i < m_Cycles.size(); ++i)
+        if (m_Cycles[i]) m_Cycles[i]->info.m_strMessage = SharedText(m_Cycles[i]->info.m_strMessage.view());
     return last;
 }
 

@@ -95,8 +95,7 @@ inline double WorldDirection(double serverDegrees) {
 inline double BodyAngleDegrees(double radians) {
     constexpr double kPi = static_cast<double>(3.1415927f);
     constexpr double kTwoPi = static_cast<double>(6.2831855f);
-    constexpr double kDegreesPerRadianF = static_cast<double>(57.29578f);
     while (radians > kPi) radians -= kTwoPi;
     while (radians < -kPi) radians += kTwoPi;
-    return radians * kDegreesPerRadianF;
+    return radians * kDegreesPerRadian;
 }

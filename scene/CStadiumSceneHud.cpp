@@ -143,7 +143,7 @@ void CStadiumScene::DrawTimeAndPlayMode(engine::Camera* camera) {
             m_strHudMessage += number;
             // The cycle's own text, read where the store keeps it: only what fits is taken.
             const std::string_view text = info->m_strMessage.view();
-            m_strHudMessage.append(text.substr(0, std::min(text.size(), kMessageColumns + 1)));
+            m_strHudMessage.append(text.substr(0, kMessageColumns + 1));
         } else {
             m_strHudMessage += name;
         }
