@@ -99,8 +99,6 @@ CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
     m_pSurface->setFormat(format);
     QWidget* container = QWidget::createWindowContainer(m_pSurface, this);
     container->setFocusPolicy(Qt::StrongFocus);
