@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/Context.h"
+#include "engine/RasterContext.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
 
@@ -113,10 +114,7 @@ bool Camera::ShowRaster(void*, unsigned) {
     }
     // Stretched, the raster is drawn as one textured rectangle: the driver's own scaled blit
     // costs a third more on the CPU renderer for the same linear filtering.
-    const float w = static_cast<float>(raster_->GetParent()->PixelWidth());
-    const float h = static_cast<float>(raster_->GetParent()->PixelHeight());
-    const float rect[4] = {r.x / w, (top - r.h) / h, (r.x + r.w) / w, top / h};
-    const bool drawn = renderer::StretchTexture(raster_->GlName(), rect, host->Framebuffer(), host->Width(), host->Height());
+    const bool drawn = RasterShowScaled(raster_, host->Framebuffer(), host->Width(), host->Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return drawn;
 }

@@ -73,24 +73,6 @@ void main() {
 }
 )";
 
-// A rectangle over the whole target, from the vertex number alone: no vertex buffer.
-const char* kStretchVertex = R"(#version 330 core
-uniform vec4 uRect;
-out vec2 vUV;
-void main() {
-    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    vUV = mix(uRect.xy, uRect.zw, corner);
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kStretchFragment = R"(#version 330 core
-in vec2 vUV;
-uniform sampler2D uTex;
-out vec4 oColour;
-void main() { oColour = texture(uTex, vUV); }
-)";
-
 // The fragment stage, compiled once per set of features a draw needs (the defines below),
 // so that no draw pays for texturing, fog or discarding it does not use.
 const char* kFragment = R"(
@@ -175,11 +157,6 @@ struct Renderer {
     std::vector<Im3DTransformed> transformed;
     bool haveTransformed = false;
     Im3DCounters counters;
-    // Stretching a texture over a framebuffer: program, its rectangle's uniform, an empty
-    // vertex array and a linear sampler clamped to the edges.
-    bool stretchTried = false;
-    GLuint stretchProgram = 0, stretchVao = 0, stretchSampler = 0;
-    GLint stretchRect = -1;
 };
 
 Renderer& R() {
@@ -514,48 +491,7 @@ void Shutdown() {
     glDeleteVertexArrays(1, &r.im2dVao);
     const GLuint buffers[] = {r.im3dVbo, r.im3dIbo, r.im2dVbo, r.im2dIbo};
     glDeleteBuffers(4, buffers);
-    if (r.stretchProgram) glDeleteProgram(r.stretchProgram);
-    if (r.stretchVao) glDeleteVertexArrays(1, &r.stretchVao);
-    if (r.stretchSampler) glDeleteSamplers(1, &r.stretchSampler);
     r = Renderer();
-}
-
-bool StretchTexture(unsigned texture, const float (&rect)[4], unsigned framebuffer, int width, int height) {
-    Renderer& r = R();
-    if (!r.started || !texture || width <= 0 || height <= 0) return false;
-    if (!r.stretchTried) {
-        r.stretchTried = true;
-        r.stretchProgram = LinkProgram(kStretchVertex, kStretchFragment);
-        if (r.stretchProgram) {
-            r.stretchRect = glGetUniformLocation(r.stretchProgram, "uRect");
-            glUseProgram(r.stretchProgram);
-            glUniform1i(glGetUniformLocation(r.stretchProgram, "uTex"), 0);
-            glGenVertexArrays(1, &r.stretchVao);
-            glGenSamplers(1, &r.stretchSampler);
-            glSamplerParameteri(r.stretchSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glSamplerParameteri(r.stretchSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glSamplerParameteri(r.stretchSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glSamplerParameteri(r.stretchSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-    }
-    if (!r.stretchProgram) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(r.stretchProgram);
-    glUniform4f(r.stretchRect, rect[0], rect[1], rect[2], rect[3]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBindSampler(0, r.stretchSampler);
-    glBindVertexArray(r.stretchVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
-    glBindSampler(0, 0);
-    return true;
 }
 
 void SetCurrentCamera(Camera* camera) { R().camera = camera; }

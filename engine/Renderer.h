@@ -72,10 +72,5 @@ struct MeshStyle {
 void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
               const std::vector<std::shared_ptr<Material>>& materials);
 
-// Draws the texture's sub-rectangle (texture coordinates, 0 to 1, left, bottom, right, top)
-// stretched over the whole of the framebuffer, filtered linearly; false when its program
-// does not link.
-bool StretchTexture(unsigned texture, const float (&rect)[4], unsigned framebuffer, int width, int height);
-
 }  // namespace renderer
 }  // namespace engine
