@@ -94,6 +94,7 @@ bool Camera::BeginUpdate() {
 
 bool Camera::EndUpdate() {
     if (renderer::CurrentCamera() != this) return false;
+    renderer::FlushBatch();
     renderer::SetCurrentCamera(nullptr);
     return true;
 }

@@ -96,4 +96,7 @@ void Clump::Render() {
     }
 }
 
+void ClumpBatchBegin() { renderer::BeginBatch(); }
+void ClumpBatchEnd() { renderer::EndBatch(); }
+
 }  // namespace engine

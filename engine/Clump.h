@@ -138,4 +138,11 @@ private:
     std::vector<std::unique_ptr<Atomic>> atomics_;
 };
 
+// Between the two, clumps' opaque geometry waits and is drawn when the batch ends (or before
+// anything else is drawn), grouped by texture across clumps and in order within each group:
+// the CPU renderer pays for every change of texture. Depth decides what shows, so the
+// picture stays the same as long as the clumps do not touch at equal depth.
+void ClumpBatchBegin();
+void ClumpBatchEnd();
+
 }  // namespace engine

@@ -133,6 +133,7 @@ bool DrawInto(const Raster* raster, const Rect& to, int width, int height, Mode 
 bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
     Drawing& d = D();
     if (!raster || d.depth == 0 || !Ready()) return false;
+    renderer::FlushBatch();
     const Raster* context = d.stack[d.depth - 1];
     return DrawInto(raster, to, context->Width(), context->Height(), mode, linear);
 }

@@ -108,6 +108,47 @@ TEST_F(RenderTest, TheCameraSeesWorldXOnTheLeftAndAfterPan180OnTheRight) {
     }
 }
 
+// A batch draws the same picture as clumps drawn one by one: boxes of two colours in front
+// of each other in either order, a 2D square drawn between them over the first, and one
+// moving geometry drawn twice in two poses.
+TEST_F(RenderTest, ABatchOfClumpsDrawsWhatTheyDrawOneByOne) {
+    auto near = MakeBox({1, 1, 1}, kRed), far = MakeBox({2, 2, 1}, kBlue), moving = MakeBox({0.5f, 0.5f, 0.5f}, kGreen);
+    for (auto* g : {&near, &far, &moving}) (*g)->flags &= ~GeoLight;
+    moving->dynamicVertices = true;
+    const std::vector<glm::vec3> rest = moving->morphTargets[0].positions;
+    cameraFrame->Translate({0, 0, -8}, Combine::Replace);
+    Clump* nearClump = AddModel(near, {0, 0, 0});
+    Clump* farClump = AddModel(far, {0, 0, 3});
+    Clump* movingA = AddModel(moving, {0, 0, 0});
+    Clump* movingB = AddModel(moving, {0, 0, 0});
+    const auto draw = [&](bool batched, bool nearFirst) {
+        BeginFrame();
+        if (batched) ClumpBatchBegin();
+        (nearFirst ? nearClump : farClump)->Render();
+        RenderStateSet(RsVertexAlphaEnable, 1);
+        const RGBA half{255, 255, 255, 128};
+        const Im2DVertex square[4] = {{100, 100, 0, 1, half, 0, 0}, {200, 100, 0, 1, half, 0, 0},
+                                      {200, 200, 0, 1, half, 0, 0}, {100, 200, 0, 1, half, 0, 0}};
+        EXPECT_TRUE(Im2DRenderPrimitive(PrimitiveType::TriFan, square, 4));
+        RenderStateSet(RsVertexAlphaEnable, 0);
+        (nearFirst ? farClump : nearClump)->Render();
+        for (const auto& [clump, x] : {std::pair{movingA, -3.0f}, std::pair{movingB, 3.0f}}) {
+            for (std::size_t i = 0; i < rest.size(); ++i) moving->morphTargets[0].positions[i] = rest[i] + glm::vec3(x, 2.5f, 0);
+            clump->Render();
+        }
+        if (batched) ClumpBatchEnd();
+        EndFrame();
+        return Grab(std::string("batch_") + (batched ? "on_" : "off_") + (nearFirst ? "near" : "far"));
+    };
+    for (const bool nearFirst : {true, false}) {
+        const Image one = draw(false, nearFirst), batch = draw(true, nearFirst);
+        EXPECT_EQ(one.rgba, batch.rgba) << (nearFirst ? "near box first" : "far box first");
+        EXPECT_TRUE(Near(PixelAt(batch, 400, 300), kRed));
+        EXPECT_GT(PixelAt(batch, 400 - 300, 300 - 250).g, 200) << "the first pose";
+        EXPECT_GT(PixelAt(batch, 400 + 300, 300 - 250).g, 200) << "the second pose";
+    }
+}
+
 TEST_F(RenderTest, APositiveTiltLooksDown) {
     for (float tilt : {0.0f, 16.7f}) {
         cameraFrame->Translate({0, 0, 0}, Combine::Replace);
