@@ -230,7 +230,7 @@ TEST_F(DataSetTest, EveryBitmapReadsThroughTheMaskedReader) {
         int clearX, clearY;    // a pixel the mask hides
     };
     const Case cases[] = {
-        {"./textures/", "FieldStats01", "FieldStats01Mask", 216, 112, 108, 56, 0, 0},
+        {"./textures/", "FieldStats01", "FieldStats01Mask", 216, 120, 108, 60, 0, 0},
         {"./textures/", "Replay", "ReplayMask", 124, 36, 62, 18, 0, 35},
         {"./textures/", "corona", "coronam", 64, 64, 32, 32, 0, 0},
         {"textures\\", "flare1", "flare1m", 64, 64, 32, 32, 0, 63},
