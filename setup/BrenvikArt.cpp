@@ -1,10 +1,10 @@
 #include "setup/BrenvikArt.h"
 
 #include <QPainter>
+#include <QPolygonF>
+#include <cmath>
+#include <numbers>
 
-namespace {
-
-// A pitch seen from above with its lines and a ball on the centre spot.
 void DrawPitch(QPainter& p, int size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(0, 0, size, size, QColor(38, 120, 48));
@@ -18,17 +18,30 @@ void DrawPitch(QPainter& p, int size) {
     p.drawRect(m, m, size - 2 * m - 1, size - 2 * m - 1);
     p.drawLine(size / 2, m, size / 2, size - m);
     p.drawEllipse(QPoint(size / 2, size / 2), size / 7, size / 7);
-    p.setBrush(Qt::white);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawEllipse(QPoint(size / 2, size / 2), size / 16 + 1, size / 16 + 1);
 }
 
-}  // namespace
+// A ball big enough to show it gets a black patch in its middle.
+void DrawBall(QPainter& p, const QPointF& centre, double radius) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::white);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawEllipse(centre, radius, radius);
+    if (radius < 5) return;
+    QPolygonF patch;
+    for (int corner = 0; corner < 5; ++corner) {
+        const double angle = (corner * 72.0 - 90.0) * std::numbers::pi / 180.0;
+        patch << centre + QPointF(std::cos(angle), std::sin(angle)) * radius * 0.38;
+    }
+    p.setBrush(Qt::black);
+    p.drawPolygon(patch);
+}
 
+// The pitch with the ball on its centre spot.
 QPixmap BrenvikIcon(int size) {
     QPixmap pixmap(size, size);
     QPainter p(&pixmap);
     DrawPitch(p, size);
+    DrawBall(p, QPointF(size / 2, size / 2), size / 16 + 1);
     return pixmap;
 }
 
