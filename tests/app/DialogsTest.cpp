@@ -64,8 +64,8 @@ TEST_F(DialogTexts, EveryTextFitsItsWidget) {
     }
 }
 
-// The icon 20 units in and 18 down, drawn there; the texts start to its right, the version
-// level with its top; nothing is drawn to its left.
+// The icon 20 units in and 18 down, drawn there; the texts start to its right, the version 51
+// units in and level with its top; nothing is drawn to its left.
 TEST_F(AboutBox, ShowsTheIconAtItsPlaceAndTheTextsBesideIt) {
     for (const TextFont& font : kTextFonts) {
         SCOPED_TRACE(font.name);
@@ -90,7 +90,9 @@ TEST_F(AboutBox, ShowsTheIconAtItsPlaceAndTheTextsBesideIt) {
             if (label == about.m_labelIcon) continue;
             EXPECT_GT(label->mapTo(&about, QPoint(0, 0)).x(), icon.right()) << label->text().toStdString();
         }
-        EXPECT_EQ(about.m_labelVersion->mapTo(&about, QPoint(0, 0)).y(), icon.top());
+        const QPoint version = about.m_labelVersion->mapTo(&about, QPoint(0, 0));
+        EXPECT_NEAR(version.x(), DialogUnitsX(about, 51), 1);
+        EXPECT_EQ(version.y(), icon.top());
     }
 }
 
