@@ -8,6 +8,7 @@
 
 #include "AllocationCounter.h"
 
+#include "engine/core/Engine.h"
 #include "engine/stream/Stream.h"
 #include "engine/scene/World.h"
 #include "platform/Profile.h"

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Context.h"
+#include "engine/render/Image.h"
+
 // Engine start-up and shut-down, rendering devices and video modes, the pending error.
 // States: terminated -> initialised (Init) -> opened (Open) -> started (Start); Stop, Close
 // and Term step back and are harmless in any state below theirs.
@@ -44,7 +47,6 @@ bool EngineStart();
 void EngineStop();
 void EngineClose();
 void EngineTerm();
-bool EngineStarted();
 // Waits until the GPU has done everything asked of it so far.
 void EngineFinish();
 
@@ -83,42 +85,7 @@ bool GetVideoModeInfo(VideoMode& mode, int index);
 int GetCurrentVideoMode();
 bool SetVideoMode(int index);
 
-// Image readers by file extension (lower case, no dot). Start registers "bmp" and "png".
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;  // rows top first
-};
-using ImageReader = bool (*)(const std::string& path, Image& image);
-using ImageWriter = bool (*)(const std::string& path, const Image& image);
-ImageReader BmpImageReader();  // BMP and PNG both go through DecodeImage
-// Decodes a BMP or PNG held in memory into RGBA. Other content is refused, and so is an image
-// over 4096 x 4096 pixels or larger than its bytes can hold in its format: that is checked
-// before anything is decoded.
-bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image);
-// Gives the image the mask's max(red, green, blue) as alpha; a mask of another size changes nothing.
-void ApplyMask(Image& image, const Image& mask);
-bool RegisterImageFormat(const std::string& extension, ImageReader reader, ImageWriter writer);
-// Reads "name.<ext>" for each registered extension from the folder, without regard to case.
-bool ReadImageByName(const std::string& folder, const std::string& name, Image& image);
-// The named image with the mask image's max(red, green, blue) as its alpha (a mask that
-// cannot be read or differs in size leaves it opaque); no mask name: opaque.
-bool ReadMaskedImage(const std::string& folder, const std::string& name, const std::string& maskName, Image& image);
-// The same for file names with their extension ("Replay.bmp"), read by the reader
-// registered for that extension.
-bool ReadImageFile(const std::string& folder, const std::string& fileName, Image& image);
-bool ReadMaskedImageFile(const std::string& folder, const std::string& fileName, const std::string& maskFileName,
-                         Image& image);
-bool WritePng(const std::string& path, const Image& image);
-
-// The engine-wide image search path; it stays as set.
-void ImageSetPath(const std::string& path);
-const std::string& ImageGetPath();
-
 void ResourcesSetArenaSize(std::size_t bytes);
 std::size_t ResourcesGetArenaSize();
-
-// Increases at every start: GL objects made under an earlier start are gone with its context.
-unsigned ContextGeneration();
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/render/Image.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -10,7 +10,9 @@
 namespace engine {
 namespace {
 Host* g_host = nullptr;
-}
+bool g_started = false;
+unsigned g_generation = 0;
+}  // namespace
 
 Host* SetHost(Host* host) {
     Host* former = g_host;
@@ -19,6 +21,11 @@ Host* SetHost(Host* host) {
 }
 
 Host* GetHost() { return g_host; }
+
+bool EngineStarted() { return g_started; }
+unsigned ContextGeneration() { return g_generation; }
+void SetEngineStarted(bool started) { g_started = started; }
+void AdvanceContextGeneration() { ++g_generation; }
 
 bool ReadHostPixels(Image& image) {
     if (!g_host || !EngineStarted()) return false;

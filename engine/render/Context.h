@@ -21,6 +21,15 @@ public:
 Host* SetHost(Host* host);
 Host* GetHost();
 
+// Whether the engine is started: its host's context is current and the renderer is up.
+bool EngineStarted();
+// Increases at every start and stop: GL objects made under an earlier generation are gone
+// with its context.
+unsigned ContextGeneration();
+// Set by the engine's start and stop only.
+void SetEngineStarted(bool started);
+void AdvanceContextGeneration();
+
 struct Image;
 // The installed host's framebuffer, top row first.
 bool ReadHostPixels(Image& image);

@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/render/Context.h"
+
 namespace engine {
 namespace {
 

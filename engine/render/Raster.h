@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 

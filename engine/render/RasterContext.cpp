@@ -4,7 +4,8 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/Engine.h"
+#include "engine/render/Context.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

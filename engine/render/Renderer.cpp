@@ -10,7 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/scene/Camera.h"
-#include "engine/core/Engine.h"
+#include "engine/render/Context.h"
 #include "engine/render/RenderState.h"
 #include "engine/scene/World.h"
 

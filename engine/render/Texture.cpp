@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/render/Context.h"
+
 namespace engine {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/render/Context.h"
 #include "engine/render/RenderStateScope.h"
 #include "platform/FilePath.h"
 

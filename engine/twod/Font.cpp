@@ -8,7 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/core/Engine.h"
+#include "engine/render/Context.h"
 #include "platform/FilePath.h"
 
 namespace engine::toolkit2d {
