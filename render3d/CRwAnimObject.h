@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/FrameAnimation.h"
 #include "engine/scene/Clump.h"
 
 // Plays the named keyframe animations of a model's clump by index: the names are collected

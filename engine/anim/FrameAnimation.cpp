@@ -3,38 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Clump.h"
 #include "engine/stream/Stream.h"
 
 namespace engine {
 
-glm::mat4 FrameAnimation::Pose(float time) const {
-    if (keys.empty()) return glm::mat4(1.0f);
-    const AnimKey* a = &keys.front();
-    const AnimKey* b = a;
-    if (time >= keys.back().time) {
-        a = b = &keys.back();
-    } else if (time > keys.front().time) {
-        const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                           [](float t, const AnimKey& k) { return t < k.time; });
-        b = &*next;
-        a = &*(next - 1);
-    }
-    const float span = b->time - a->time;
-    const float f = span > 0.0f ? (time - a->time) / span : 0.0f;
-    glm::mat4 m = glm::mat4_cast(glm::slerp(a->rotation, b->rotation, f));
-    m[3] = glm::vec4(glm::mix(a->translation, b->translation, f), 1.0f);
-    return m;
-}
+namespace {
+
+// The clump's animation set, null before its first animation is made.
+AnimationSet* SetOf(const Clump& clump) { return static_cast<AnimationSet*>(clump.animations.get()); }
+
+}  // namespace
 
 AnimationSet& AnimationSet::Of(Clump& clump) {
     if (!clump.animations) clump.animations = std::make_unique<AnimationSet>();
-    return *clump.animations;
+    return *SetOf(clump);
 }
 
 ClumpAnimation* AnimationSet::Find(Clump& clump, const std::string& name) {
     if (!clump.animations) return nullptr;
-    for (auto& a : clump.animations->animations_)
+    for (auto& a : SetOf(clump)->animations_)
         if (a->name_ == name) return a.get();
     return nullptr;
 }
@@ -64,7 +51,7 @@ Clump* AnimationSet::Start(Clump& clump, const std::string& name, bool loop, int
     a->loop_ = loop;
     a->priority_ = priority;
     a->time_ = startTime;
-    clump.animations->Pose();
+    SetOf(clump)->Pose();
     return &clump;
 }
 
@@ -94,7 +81,7 @@ void AnimationSet::Pose() {
 
 void AnimationSet::Advance(Clump& clump, float seconds) {
     if (!clump.animations) return;
-    AnimationSet& set = *clump.animations;
+    AnimationSet& set = *SetOf(clump);
     for (const auto& a : set.animations_) {
         if (!a->running_) continue;
         a->time_ += seconds;

@@ -4,35 +4,13 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-
+#include "engine/anim/Keyframes.h"
+#include "engine/scene/Clump.h"
 #include "engine/stream/Chunk.h"
-#include "engine/scene/Matrix.h"
 
-// Named keyframe animations on frames, and the clump animations built from them.
+// The clump animations built from the keyframe animations on a clump's frames, and their
+// keyframe chunk.
 namespace engine {
-
-class Clump;
-class Frame;
-
-// One key: at the time (seconds) the frame's modelling matrix is the rotation followed by the
-// translation.
-struct AnimKey {
-    float time = 0.0f;
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 translation{0.0f};
-    bool operator==(const AnimKey&) const = default;
-};
-
-// The keys of one frame for one named animation, in time order.
-struct FrameAnimation {
-    std::string name;
-    float duration = 0.0f;
-    std::vector<AnimKey> keys;
-    // The modelling matrix at the time (clamped to the first and last key).
-    glm::mat4 Pose(float time) const;
-    bool operator==(const FrameAnimation&) const = default;
-};
 
 class ClumpAnimation;
 // Called when a clump animation runs out, with the time past its end (at most one duration).
@@ -68,7 +46,7 @@ private:
 };
 
 // The clump animations of one clump.
-class AnimationSet {
+class AnimationSet : public ClumpPlugin {
 public:
     // Builds the clump's animation of the name from its frames' animations of that name; it
     // stays idle. False (nothing done) when the clump has one of that name already.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/scene/Clump.h"
 #include "engine/stream/Stream.h"
 
 namespace engine {
@@ -34,7 +33,7 @@ Clump* BoneSet::Setup(Clump& clump) {
 void BoneSet::Update(Clump& clump) {
     Atomic* atomic = FirstAtomic(clump);
     if (!clump.bones || !atomic || !atomic->geometry) return;
-    BoneSet& set = *clump.bones;
+    BoneSet& set = static_cast<BoneSet&>(*clump.bones);
     Geometry& g = *atomic->geometry;
     if (!g.skin || g.morphTargets.empty()) return;
     auto& positions = g.morphTargets[0].positions;

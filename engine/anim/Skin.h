@@ -1,31 +1,17 @@
 #pragma once
-#include <array>
 #include <memory>
 #include <cstdint>
 #include <vector>
 
+#include "engine/anim/SkinWeights.h"
+#include "engine/scene/Clump.h"
 #include "engine/stream/Chunk.h"
-#include "engine/scene/Matrix.h"
 
 // Skinning: the vertices of a clump's first atomic follow the clump's frames.
 namespace engine {
 
-class Clump;
-
-// Up to four frames (indices into the clump's frame list) that move a vertex, with weights.
-// A vertex whose weights are all 0 stays where it is in its atomic.
-struct SkinVertex {
-    std::array<std::uint8_t, 4> frames{0, 0, 0, 0};
-    std::array<float, 4> weights{0.0f, 0.0f, 0.0f, 0.0f};
-    bool operator==(const SkinVertex&) const = default;
-};
-
-struct Skin {
-    std::vector<SkinVertex> vertices;
-};
-
 // What the bone set-up keeps: the rest pose of the frames and the rest vertices.
-class BoneSet {
+class BoneSet : public ClumpPlugin {
 public:
     // Keeps the rest positions and normals of the first atomic and the frames' rest matrices:
     // the clump, or null when it has no frame or its first atomic has no vertices.

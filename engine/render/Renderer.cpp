@@ -9,10 +9,8 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/scene/Camera.h"
 #include "engine/render/Context.h"
 #include "engine/render/RenderState.h"
-#include "engine/scene/World.h"
 
 namespace engine {
 namespace {
@@ -149,7 +147,7 @@ struct Renderer {
     GLuint im2dVao = 0, im2dVbo = 0, im2dIbo = 0;
     GLsizeiptr im3dCapacity = 0, im3dIndexCapacity = 0, im2dCapacity = 0, im2dIndexCapacity = 0;
     States states;
-    Camera* camera = nullptr;
+    renderer::View* camera = nullptr;
     // The open immediate-mode 3D batch.
     int im3dCount = 0;
     bool im3dOpaque = true;  // every vertex of the batch has alpha 255
@@ -494,25 +492,8 @@ void Shutdown() {
     r = Renderer();
 }
 
-void SetCurrentCamera(Camera* camera) { R().camera = camera; }
-Camera* CurrentCamera() { return R().camera; }
-
-void GatherLights(const World* world, unsigned flag, Lighting& lighting) {
-    lighting = Lighting();
-    if (!world) return;
-    for (const Light* light : world->Lights()) {
-        if (!(light->GetFlags() & flag)) continue;
-        if (light->GetType() == Light::Type::Ambient) {
-            lighting.ambient += light->GetColour();
-        } else if (lighting.count < 8) {
-            const glm::vec3 at = light->GetFrame() ? At(light->GetFrame()->GetLTM()) : glm::vec3(0, 0, 1);
-            const float len = glm::length(at);
-            lighting.direction[lighting.count] = len > 0 ? at / len : glm::vec3(0, 0, 1);
-            lighting.colour[lighting.count] = light->GetColour();
-            ++lighting.count;
-        }
-    }
-}
+void SetCurrentView(View* view) { R().camera = view; }
+View* CurrentView() { return R().camera; }
 
 bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging) {
     if (!R().started || !source.triangles) return false;
@@ -628,8 +609,8 @@ bool Im3DTransform(const Im3DVertex* vertices, int count, const glm::mat4* ltm, 
     r.haveTransformed = (flags & Im3DScreenInfo) != 0;
     if (r.haveTransformed) {
         if (r.transformed.size() < static_cast<std::size_t>(count)) r.transformed.resize(count);
-        const Camera& cam = *r.camera;
-        const glm::mat4 toCamera = (cam.GetFrame() ? glm::inverse(cam.GetFrame()->GetLTM()) : glm::mat4(1.0f)) * model;
+        const renderer::View& cam = *r.camera;
+        const glm::mat4 toCamera = cam.GetWorldToCamera() * model;
         const Raster* raster = cam.GetRaster();
         const float w = raster ? static_cast<float>(raster->Width()) : 1.0f;
         const float h = raster ? static_cast<float>(raster->Height()) : 1.0f;

@@ -2,14 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/Clump.h"
 #include "engine/render/Immediate.h"
+#include "engine/render/Material.h"
+#include "engine/render/Raster.h"
 
 // The engine's OpenGL side, shared by cameras, clumps, worlds and immediate mode.
 namespace engine {
-
-class Camera;
-class World;
 
 // Static geometry on the GPU: one interleaved vertex buffer, triangles grouped by material.
 class GpuMesh {
@@ -38,8 +36,21 @@ unsigned LinkProgram(const char* vertexSource, const char* fragmentSource);
 
 bool Startup();
 void Shutdown();
-void SetCurrentCamera(Camera* camera);
-Camera* CurrentCamera();
+// What the renderer draws through: the camera whose update is open.
+class View {
+public:
+    virtual glm::mat4 GetViewProjection() const = 0;  // world to OpenGL clip space
+    virtual glm::mat4 GetWorldToCamera() const = 0;
+    virtual const glm::vec2& GetViewWindow() const = 0;
+    virtual float GetNearClipPlane() const = 0;
+    virtual float GetFarClipPlane() const = 0;
+    virtual Raster* GetRaster() const = 0;
+
+protected:
+    ~View() = default;
+};
+void SetCurrentView(View* view);
+View* CurrentView();
 
 struct Lighting {
     glm::vec3 ambient{0.0f};
@@ -47,8 +58,6 @@ struct Lighting {
     glm::vec3 direction[8];
     glm::vec3 colour[8];
 };
-// Sums the lights of the world that carry the flag (ambient) or lists them (directional).
-void GatherLights(const World* world, unsigned flag, Lighting& lighting);
 
 struct MeshSource {
     const glm::vec3* positions = nullptr;

@@ -4,22 +4,24 @@
 
 #include "engine/render/Context.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/World.h"
 
 namespace engine {
 
 std::unique_ptr<Camera> Camera::Create() { return std::unique_ptr<Camera>(new Camera()); }
 
 Camera::~Camera() {
-    if (world_) world_->RemoveCamera(this);
-    if (renderer::CurrentCamera() == this) renderer::SetCurrentCamera(nullptr);
+    if (worldCameras_) std::erase(*worldCameras_, this);
+    if (renderer::CurrentView() == this) renderer::SetCurrentView(nullptr);
     if (fbo_ && fboGeneration_ == ContextGeneration()) glDeleteFramebuffers(1, &fbo_);
 }
 
-Camera* Camera::Current() { return renderer::CurrentCamera(); }
+// Only cameras open updates, so the current view is a camera.
+Camera* Camera::Current() { return static_cast<Camera*>(renderer::CurrentView()); }
+
+glm::mat4 Camera::GetWorldToCamera() const { return frame_ ? glm::inverse(frame_->GetLTM()) : glm::mat4(1.0f); }
 
 glm::mat4 Camera::GetViewMatrix() const {
-    const glm::mat4 toCamera = frame_ ? glm::inverse(frame_->GetLTM()) : glm::mat4(1.0f);
+    const glm::mat4 toCamera = GetWorldToCamera();
     glm::mat4 m(0.0f);
     m[0][0] = -0.5f / viewWindow_.x;
     m[1][1] = -0.5f / viewWindow_.y;
@@ -31,7 +33,7 @@ glm::mat4 Camera::GetViewMatrix() const {
 }
 
 glm::mat4 Camera::GetViewProjection() const {
-    const glm::mat4 toCamera = frame_ ? glm::inverse(frame_->GetLTM()) : glm::mat4(1.0f);
+    const glm::mat4 toCamera = GetWorldToCamera();
     const float n = near_, f = far_;
     glm::mat4 p(0.0f);
     p[0][0] = -1.0f / viewWindow_.x;  // the right axis points to the left of the picture
@@ -87,13 +89,13 @@ bool Camera::Clear(const RGBA& colour, int mode) {
 
 bool Camera::BeginUpdate() {
     if (!EngineStarted() || !BindTarget()) return false;
-    renderer::SetCurrentCamera(this);
+    renderer::SetCurrentView(this);
     return true;
 }
 
 bool Camera::EndUpdate() {
-    if (renderer::CurrentCamera() != this) return false;
-    renderer::SetCurrentCamera(nullptr);
+    if (renderer::CurrentView() != this) return false;
+    renderer::SetCurrentView(nullptr);
     return true;
 }
 

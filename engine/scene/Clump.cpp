@@ -60,7 +60,7 @@ void Clump::Render() {
     Camera* camera = Camera::Current();
     if (!camera) return;
     renderer::Lighting lighting;
-    renderer::GatherLights(camera->GetWorld(), LightAtomics, lighting);
+    GatherLights(camera->GetWorldLights(), LightAtomics, lighting);
     static thread_local std::vector<glm::vec3> positions;
     for (const auto& atomic : atomics_) {
         Geometry* g = atomic->geometry.get();

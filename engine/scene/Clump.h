@@ -4,38 +4,13 @@
 
 #include "engine/stream/Chunk.h"
 #include "engine/scene/Frame.h"
-#include "engine/anim/Skin.h"
-#include "engine/render/Texture.h"
+#include "engine/anim/SkinWeights.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
 class Stream;
 class GpuMesh;
-
-struct SurfaceProperties {
-    float ambient = 1.0f, specular = 1.0f, diffuse = 1.0f;
-    bool operator==(const SurfaceProperties&) const = default;
-};
-
-class Material {
-public:
-    Texture* GetTexture() const { return texture_.get(); }
-    // Takes a reference to the new texture and drops the former; null leaves it untextured.
-    void SetTexture(Texture* texture) { texture_ = texture ? texture->shared_from_this() : nullptr; }
-
-    RGBA colour{255, 255, 255, 255};
-    SurfaceProperties surface;
-    std::vector<RawChunk> extension;
-
-private:
-    std::shared_ptr<Texture> texture_;
-};
-
-struct Triangle {
-    std::uint16_t v[3] = {0, 0, 0};
-    std::uint16_t material = 0;
-    bool operator==(const Triangle&) const = default;
-};
 
 struct MorphTarget {
     glm::vec4 sphere{0.0f};  // centre and radius
@@ -105,6 +80,12 @@ public:
     void InterpolatedPositions(std::vector<glm::vec3>& out) const;
 };
 
+// Data that a module above the clump keeps on it (its animations, its bones); the clump owns it.
+class ClumpPlugin {
+public:
+    virtual ~ClumpPlugin() = default;
+};
+
 // A model: its frames (the first is the root), its atomics in order, their geometries.
 class Clump {
 public:
@@ -128,8 +109,8 @@ public:
     bool StreamWrite(Stream& stream) const;
 
     std::vector<RawChunk> extension;
-    std::unique_ptr<AnimationSet> animations;
-    std::unique_ptr<BoneSet> bones;
+    std::unique_ptr<ClumpPlugin> animations;  // an AnimationSet
+    std::unique_ptr<ClumpPlugin> bones;       // a BoneSet
 
 private:
     Clump() = default;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/stream/Chunk.h"
-#include "engine/anim/FrameAnimation.h"
+#include "engine/anim/Keyframes.h"
 #include "engine/scene/Matrix.h"
 
 namespace engine {

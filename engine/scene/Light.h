@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
+#include <vector>
 
+#include "engine/render/Renderer.h"
 #include "engine/scene/Frame.h"
 
 namespace engine {
@@ -39,6 +41,10 @@ private:
     float radius_ = 0.0f;
     Frame* frame_ = nullptr;
     World* world_ = nullptr;
+    std::vector<Light*>* worldLights_ = nullptr;  // the list of world_ that holds it
 };
+
+// Sums the lights that carry the flag (ambient) or lists them (directional); no list: none.
+void GatherLights(const std::vector<Light*>* lights, unsigned flag, renderer::Lighting& lighting);
 
 }  // namespace engine

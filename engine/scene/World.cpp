@@ -45,14 +45,23 @@ void WorldSector::ComputeBox() {
 std::unique_ptr<World> World::Create() { return std::unique_ptr<World>(new World()); }
 
 World::~World() {
-    for (Light* l : lights_) l->world_ = nullptr;
-    for (Camera* c : cameras_) c->world_ = nullptr;
+    for (Light* l : lights_) {
+        l->world_ = nullptr;
+        l->worldLights_ = nullptr;
+    }
+    for (Camera* c : cameras_) {
+        c->world_ = nullptr;
+        c->worldCameras_ = nullptr;
+        c->worldLights_ = nullptr;
+    }
 }
 
 void World::AddCamera(Camera* camera) {
     if (!camera || camera->world_ == this) return;
     if (camera->world_) camera->world_->RemoveCamera(camera);
     camera->world_ = this;
+    camera->worldCameras_ = &cameras_;
+    camera->worldLights_ = &lights_;
     cameras_.push_back(camera);
 }
 
@@ -60,12 +69,15 @@ void World::RemoveCamera(Camera* camera) {
     if (!camera || camera->world_ != this) return;
     Erase(cameras_, camera);
     camera->world_ = nullptr;
+    camera->worldCameras_ = nullptr;
+    camera->worldLights_ = nullptr;
 }
 
 void World::AddLight(Light* light) {
     if (!light || light->world_ == this) return;
     if (light->world_) light->world_->RemoveLight(light);
     light->world_ = this;
+    light->worldLights_ = &lights_;
     lights_.push_back(light);
 }
 
@@ -73,6 +85,7 @@ void World::RemoveLight(Light* light) {
     if (!light || light->world_ != this) return;
     Erase(lights_, light);
     light->world_ = nullptr;
+    light->worldLights_ = nullptr;
 }
 
 void World::AddClump(Clump* clump) {
@@ -84,7 +97,7 @@ void World::RemoveClump(Clump* clump) { Erase(clumps_, clump); }
 void World::Render() {
     if (!Camera::Current()) return;
     renderer::Lighting lighting;
-    renderer::GatherLights(this, LightWorld, lighting);
+    GatherLights(&lights_, LightWorld, lighting);
     renderer::MeshStyle style;
     style.lighting = (flags & GeoLight) ? &lighting : nullptr;
     style.prelit = (flags & GeoPrelit) != 0;
