@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/TavrinoxArt.h"
-#include "setup/DialogUnits.h"
+#include "qtglue/DialogUnits.h"
 
 // The icon at the top left, 20 units in and 18 down; the texts in a column beside it, the
 // version level with the icon's top; the OK button at the bottom right.

@@ -5,7 +5,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
-#include "setup/BrenvikArt.h"
+#include "qtglue/ProgramArt.h"
 
 QPixmap TavrinoxIcon(int size) {
     QPixmap pixmap(size, size);

@@ -4,7 +4,7 @@
 
 #include "app/CTavrinoxApp.h"
 #include "app/TavrinoxArt.h"
-#include "setup/QtMessageBox.h"
+#include "qtglue/QtMessageBox.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);

@@ -17,7 +17,7 @@
 #include "app/CCycleDlg.h"
 #include "app/CServerConnectionDlg.h"
 #include "matchdata/CLog3DManager.h"
-#include "setup/DialogUnits.h"
+#include "qtglue/DialogUnits.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TextsFit.h"
 
