@@ -7,7 +7,7 @@
 #include "agents/CAgentCameraman.h"
 #include "agents/CAgentDirector.h"
 #include "agents/CMAS_World.h"
-#include "engine/Clump.h"
+#include "engine/scene/Clump.h"
 #include "platform/TickCount.h"
 #include "render3d/LensFlare.h"
 #include "scene/GlobalPointers.h"

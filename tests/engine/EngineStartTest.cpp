@@ -9,9 +9,9 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/Camera.h"
-#include "engine/Context.h"
-#include "engine/Engine.h"
+#include "engine/scene/Camera.h"
+#include "engine/render/Context.h"
+#include "engine/core/Engine.h"
 #include "EngineTestKit.h"
 #include "support/TestPaths.h"
 
