@@ -43,7 +43,4 @@ public:
 protected:
     void DoDataExchange(CDataExchange& dx) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool m_bInKillFocus = false;
 };

@@ -18,7 +18,13 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     setCentralWidget(m_pView);
     FitToFrame();
     OnTitleChanged(document->GetTitle().empty() ? "Untitled" : document->GetTitle());
-    connect(m_pView->GetSurface(), &QOpenGLWindow::frameSwapped, this, [this] { ApplyVideoMode(); }, Qt::SingleShotConnection);
+    // The first frame of the built view: frames shown under a box while it was being built
+    // come before the engine has its mode.
+    m_VideoModeHook = connect(m_pView->GetSurface(), &QOpenGLWindow::frameSwapped, this, [this] {
+        if (!m_pView->IsBuilt()) return;
+        disconnect(m_VideoModeHook);
+        ApplyVideoMode();
+    });
 }
 
 // The view goes before the frame's other children so that the agents and the engine are

@@ -42,5 +42,6 @@ private:
     CTavrinoxView* m_pView;  // a child widget: Qt deletes it with the frame
     QSize m_WholeSize{kWidth, kHeight};  // the whole window, frame included, in a windowed mode
     bool m_bFullScreen = false;
+    QMetaObject::Connection m_VideoModeHook;
     std::unique_ptr<CTavrinoxMenu> m_pMenu;
 };
