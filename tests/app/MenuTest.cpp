@@ -1,9 +1,11 @@
 #include <QAction>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -152,6 +154,34 @@ TEST_F(MenuTest, OpenedLogsJoinTheRecentFileList) {
     app.reset();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(app->GetRecentFiles().GetFiles().front(), FixturePath("s2_v2.rcg"));
+}
+
+// The open dialog starts in the folder of the last log opened, else in the working folder.
+TEST_F(MenuTest, OpenStartsInTheFolderOfTheLastLog) {
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(FixturePath("s1_v1.rcg"), elsewhere / "last.rcg");
+    ASSERT_TRUE(Start({}));
+    const auto startsIn = [&] {
+        std::string folder;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                folder = dialog->directory().absolutePath().toStdString();
+                dialog->reject();
+            }
+        });
+        EXPECT_TRUE(Menu().Execute(kOpen));
+        return folder;
+    };
+    const std::string working = std::filesystem::current_path().string();
+    EXPECT_EQ(startsIn(), working) << "no log opened yet";
+    ASSERT_TRUE(app->OpenDocumentFile(FixturePath("s2_v2.rcg")));
+    EXPECT_EQ(startsIn(), std::filesystem::path(FixturePath("s2_v2.rcg")).parent_path().string());
+    // A log named relative to the working folder.
+    ASSERT_TRUE(app->OpenDocumentFile("elsewhere/last.rcg"));
+    EXPECT_EQ(startsIn(), elsewhere.string());
+    std::filesystem::remove_all(elsewhere);
+    EXPECT_EQ(startsIn(), working) << "the last log's folder is gone";
 }
 
 TEST_F(MenuTest, RecentLogThatFailsToOpenLeavesTheList) {
