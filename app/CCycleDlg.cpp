@@ -97,7 +97,14 @@ void CCycleDlg::OnKillfocusCycle() {
 bool CCycleDlg::eventFilter(QObject* watched, QEvent* event) {
     // A failed validation's message box takes the focus, whether OK or the edit's own loss
     // of the focus brought it: that loss is not validated again.
-    if (watched == m_editCycle && event->type() == QEvent::FocusOut && isVisible() && !IsValidating())
+    if (watched == m_editCycle && event->type() == QEvent::FocusOut && isVisible() && !IsValidating() && !m_bCancelling)
         OnKillfocusCycle();
     return CDataDialog::eventFilter(watched, event);
+}
+
+// Cancel closes without a word: the edit losing the focus as the dialog goes is no move.
+void CCycleDlg::reject() {
+    m_bCancelling = true;
+    CDataDialog::reject();
+    m_bCancelling = false;
 }

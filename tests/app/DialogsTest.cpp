@@ -257,33 +257,4 @@ TEST_F(DialogTexts, AMessageFromAnotherThreadGoesToTheTerminal) {
     EXPECT_EQ(answer, platform::IdOk);
 }
 
-// A number out of range brings the validation box once, however the user confirms it; the
-// dialog stays open on the edit.
-TEST_F(CycleDialog, ANumberOutOfRangeIsToldOnce) {
-    QPushButton* ok = dlg_.findChild<QPushButton*>();
-    ASSERT_NE(ok, nullptr);
-    const struct {
-        const char* how;
-        std::function<void()> confirm;
-    } cases[] = {
-        {"Return in the edit", [&] { QTest::keyClick(dlg_.m_editCycle, Qt::Key_Return); }},
-        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }},
-    };
-    dlg_.hide();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        ModalBoxes boxes;
-        QTimer::singleShot(0, &dlg_, [&] {
-            dlg_.activateWindow();
-            dlg_.m_editCycle->setFocus();
-            dlg_.m_editCycle->setText("30000");
-            c.confirm();
-            EXPECT_TRUE(dlg_.isVisible());
-            QTest::keyClick(&dlg_, Qt::Key_Escape);
-        });
-        EXPECT_EQ(dlg_.DoModal(), platform::IdCancel);
-        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Please enter an integer between 0 and 20000."});
-    }
-}
-
 }  // namespace

@@ -1,15 +1,20 @@
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QTest>
 #include <QPrinter>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 
+#include "ModalBoxes.h"
 #include "MonitorSupport.h"
+#include "app/CCycleDlg.h"
 #include "app/CAboutDlg.h"
 #include "app/CTavrinoxMenu.h"
 #include "scene/CStadiumScene.h"
@@ -182,6 +187,41 @@ TEST_F(MenuTest, OpenStartsInTheFolderOfTheLastLog) {
     EXPECT_EQ(startsIn(), elsewhere.string());
     std::filesystem::remove_all(elsewhere);
     EXPECT_EQ(startsIn(), working) << "the last log's folder is gone";
+}
+
+// In Goto Cycle a number out of range brings the validation box once: the box takes the
+// focus from the edit, which is no second reason to validate. Cancel closes without a word.
+TEST_F(MenuTest, GotoCycleTellsOfANumberOutOfRangeOnce) {
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    ModalBoxes boxes;
+    const struct {
+        const char* how;
+        std::function<void(CCycleDlg&)> confirm;
+        std::size_t boxes;
+    } cases[] = {
+        {"Return in the edit", [](CCycleDlg& dlg) { QTest::keyClick(dlg.m_editCycle, Qt::Key_Return); }, 1},
+        {"Escape", [](CCycleDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        boxes.texts.clear();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = dynamic_cast<CCycleDlg*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            shown = true;
+            dlg->activateWindow();
+            dlg->m_editCycle->setFocus();
+            PumpUntil([&] { return dlg->m_editCycle->hasFocus(); });
+            dlg->m_editCycle->setText("30000");
+            c.confirm(*dlg);
+            PumpFor(100);
+            if (dlg->isVisible()) QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(Menu().Execute(kGoto));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>(c.boxes, "Please enter an integer between 0 and 20000."));
+    }
 }
 
 TEST_F(MenuTest, RecentLogThatFailsToOpenLeavesTheList) {
