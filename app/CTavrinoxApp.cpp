@@ -128,9 +128,13 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
         }
         printer.setPrinterName(name);
     }
+    // The window is never shown, so what goes wrong is said on the terminal.
+    if (m_pDocument->GetLogManager()->m_nCount <= 0) {
+        std::fprintf(stderr, "Tavrinox: nothing was printed: %s holds no cycle.\n", info.m_strFileName.c_str());
+        return false;
+    }
     // The first paint builds the view and starts its main loop; the frame is printed once the
     // agents hold the first cycle and the director's camera set-up has reached the cameramen.
-    // The window is never shown, so what goes wrong is said on the terminal.
     m_pMainFrame->layout()->activate();  // the hidden frame still gives the view its size
     CTavrinoxView* view = m_pMainFrame->GetView();
     view->grabFramebuffer();
@@ -139,10 +143,6 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
         return false;
     }
     const CLog3DManager* store = m_pDocument->GetLogManager();
-    if (store->m_nCount <= 0) {
-        std::fprintf(stderr, "Tavrinox: nothing was printed: %s holds no cycle.\n", info.m_strFileName.c_str());
-        return false;
-    }
     const auto copied = [&] { return store->m_bLoaded && view->m_nLastCycle == store->m_nCursor; };
     const auto ready = [&] { return copied() && view->m_World.GetQueuedCount() == 0; };
     const QDeadlineTimer deadline(kFirstFrameWaitMs);

@@ -14,6 +14,7 @@
 
 #include "ModalBoxes.h"
 #include "MonitorSupport.h"
+#include "OwnDisplay.h"
 #include "app/CCycleDlg.h"
 #include "app/CAboutDlg.h"
 #include "app/CTavrinoxMenu.h"
@@ -49,6 +50,7 @@ void ExpectItems(CTavrinoxMenu& menu, const std::vector<Expected>& expected, con
 
 class MenuTest : public MonitorTest {
 protected:
+    void TypeOutOfRangeInGotoCycle();
     CTavrinoxMenu& Menu() { return *app->GetMainFrame()->GetMenu(); }
     int Option(int n) { return View()->m_Scene.m_RenderOptions[n]; }
     // Waits until every player shows the flag the director relayed to it.
@@ -191,7 +193,9 @@ TEST_F(MenuTest, OpenStartsInTheFolderOfTheLastLog) {
 
 // In Goto Cycle a number out of range brings the validation box once: the box takes the
 // focus from the edit, which is no second reason to validate. Cancel closes without a word.
-TEST_F(MenuTest, GotoCycleTellsOfANumberOutOfRangeOnce) {
+TEST_F(MenuTest, GotoCycleTellsOfANumberOutOfRangeOnce) { OnOwnDisplay([this] { TypeOutOfRangeInGotoCycle(); }); }
+
+void MenuTest::TypeOutOfRangeInGotoCycle() {
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     ModalBoxes boxes;
     const struct {

@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/MessageBox.h"
@@ -12,10 +14,11 @@
 
 // The program's own message boxes, each left open for a while (its event loop runs the
 // monitor's timers, paints and sockets meanwhile) and then closed with the Return key, as a
-// user reading it would. Records each box's text.
+// user reading it would: after 300 ms, or once read() holds (30 s at most). Records each
+// box's text.
 class ModalBoxes {
 public:
-    explicit ModalBoxes(int openMs = 300) : openMs_(openMs), former_(platform::SetMessageBoxHandler({})) {
+    explicit ModalBoxes(std::function<bool()> read = {}) : read_(std::move(read)), former_(platform::SetMessageBoxHandler({})) {
         InstallQtMessageBox();
         qtBoxes_ = platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned flags) {
             texts.push_back(text);
@@ -33,12 +36,12 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box != open_) {
             open_ = box;
-            shown_ = QDeadlineTimer(openMs_);
+            shown_ = QDeadlineTimer(read_ ? 30000 : 300);
         }
-        if (box && shown_.hasExpired()) QTest::keyClick(box, Qt::Key_Return);
+        if (box && (shown_.hasExpired() || (read_ && read_()))) QTest::keyClick(box, Qt::Key_Return);
     }
 
-    int openMs_;
+    std::function<bool()> read_;
     platform::MessageBoxHandler former_;
     platform::MessageBoxHandler qtBoxes_;
     QTimer closer_;

@@ -61,9 +61,9 @@ TEST_F(MonitorFirstStartTest, WithoutASoundDeviceTheBoxComesOnceAndTheLogPlays) 
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     EXPECT_EXIT(
         {
-            ModalBoxes boxes;
-            app = std::make_unique<CTavrinoxApp>();
             int framesUnderBox = 0;
+            ModalBoxes boxes([&] { return framesUnderBox >= 10; });
+            app = std::make_unique<CTavrinoxApp>();
             const bool started = app->InitInstance({FixturePath("s1_v1.rcg")});
             if (started) {
                 QObject::connect(View()->GetSurface(), &QOpenGLWindow::frameSwapped, [&] {
@@ -76,7 +76,7 @@ TEST_F(MonitorFirstStartTest, WithoutASoundDeviceTheBoxComesOnceAndTheLogPlays) 
                                                  "[CSound3D::InitDSound] : Unable to intialize DxSound Object."};
             std::fprintf(stderr, "played %d, boxes %zu, frames under the box %d\n", played, boxes.texts.size(),
                          framesUnderBox);
-            std::_Exit(played && once && framesUnderBox > 5 ? 0 : 1);
+            std::_Exit(played && once && framesUnderBox >= 10 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     if (drivers)

@@ -7,12 +7,14 @@
 #include <mutex>
 
 #include "MonitorSupport.h"
+#include "OwnDisplay.h"
 #include "app/CTavrinoxMenu.h"
 
 namespace {
 
 class MonitorKeyboardTest : public MonitorTest {
 protected:
+    void TypeAfterMenusAndDialogs();
     QWindow* Surface() { return View()->GetSurface(); }
     // A key as the user types it: to the window that has the keyboard.
     void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -33,7 +35,9 @@ protected:
 
 // The camera keys work as at the start after a menu has been opened and closed, by the mouse
 // or the keyboard, and after a dialog: the view has the keyboard again.
-TEST_F(MonitorKeyboardTest, CameraKeysWorkAfterAMenuOrADialog) {
+TEST_F(MonitorKeyboardTest, CameraKeysWorkAfterAMenuOrADialog) { OnOwnDisplay([this] { TypeAfterMenusAndDialogs(); }); }
+
+void MonitorKeyboardTest::TypeAfterMenusAndDialogs() {
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     CMainFrame* frame = app->GetMainFrame();
     QMenuBar* bar = frame->menuBar();
