@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "setup/QtMessageBox.h"
+#include "qtglue/QtMessageBox.h"
 
 // The program's own message boxes, each left open for a while (its event loop runs the
 // monitor's timers, paints and sockets meanwhile) and then closed with the Return key, as a
