@@ -116,21 +116,20 @@ TEST_F(MonitorTest, PrintSwitchWithoutAFrameSaysSoOnTheTerminalAndEndsWith1) {
     const std::string pdf = (dir / "never.pdf").string();
     const struct {
         const char* what;
-        const char* platform;
         std::string log;
         std::string said;
     } cases[] = {
-        // Without a display the off-screen platform has no OpenGL.
-        {"no context to draw in", "offscreen", FixturePath("s1_v1.rcg"),
+        {"no context to draw in", FixturePath("s1_v1.rcg"),
          "Tavrinox: the frame could not be printed: the view could not draw it.\n"},
-        {"a log without a cycle", "xcb", empty, "Tavrinox: nothing was printed: " + empty + " holds no cycle.\n"},
+        {"a log without a cycle", empty, "Tavrinox: nothing was printed: " + empty + " holds no cycle.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QProcess monitor;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", c.platform);
-        if (c.platform == std::string("offscreen")) environment.remove("DISPLAY");
+        // Without a display the off-screen platform has no OpenGL.
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("DISPLAY");
         monitor.setProcessEnvironment(environment);
         monitor.setWorkingDirectory(QString::fromStdString(dir.string()));
         monitor.start(TAVRINOX_PROGRAM, {"--print-to-pdf", QString::fromStdString(pdf), QString::fromStdString(c.log)});
