@@ -230,6 +230,29 @@ TEST(CLogFormat, AHoleKeepsThePreviousCycle) {
     EXPECT_EQ(store.GetReader()->FillCycle(7, nullptr), 0);
 }
 
+// Every step through a hole as long as the store shows the record before it, forwards and
+// back, and the record after it at its end.
+TEST(CLogFormat, PlayingThroughALongHoleShowsTheRecordBeforeIt) {
+    UlgShowPayload first = V3Show(1), last = V3Show(kMaxCycles);
+    SetV3Ball(first, 10, -5);
+    SetV3Ball(last, -20, 7);
+    LogWriter w;
+    w.UlgHeader(3).V3Show(first).V3Show(last);
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    ASSERT_EQ(store.m_nCount, kMaxCycles);
+    int wrong = 0;
+    auto check = [&] {
+        const float expected = store.m_nCursor == kMaxCycles - 1 ? -20.0f : 10.0f;
+        if (store.GetBallState(store.m_nCursor)->m_FieldPos.x != expected) ++wrong;
+    };
+    for (int i = 1; i < kMaxCycles; ++i, check()) store.StepForward();
+    EXPECT_EQ(store.m_nCursor, kMaxCycles - 1);
+    for (int i = 1; i < kMaxCycles; ++i, check()) store.StepBack();
+    EXPECT_EQ(store.m_nCursor, 0);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(CLogFormat, VersionTwoCycleFromALogAndFromALiveFrame) {
     LogWriter w;
     UlgShowPayload s = V3Show(3);
