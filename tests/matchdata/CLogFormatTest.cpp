@@ -122,13 +122,14 @@ TEST(CLogFormat, WorldCoordinatesAndDirections) {
 
     const struct {
         double angle, direction;
-    } v1[] = {{0, 90}, {90, 0}, {-135, -135}, {270, -180}, {-90, 180}, {-270, 0}, {450, -0}};
+    } v1[] = {{0, 90}, {90, 0}, {-135, -135}, {270, -180}, {-90, 180}, {-270, 0}, {450, -0}, {32767, 83}, {-32768, 98}};
     for (const auto& c : v1) EXPECT_DOUBLE_EQ(WorldDirection(c.angle), c.direction) << c.angle;
 
     const struct {
         std::int32_t body32;
         double direction;
-    } v2[] = {{262144, -139.18311}, {-65536, 147.29578}, {0, 90}, {-262144, -40.81689}};
+    } v2[] = {{262144, -139.18311}, {-65536, 147.29578}, {0, 90}, {-262144, -40.81689},
+            {INT32_MAX, 21.95003}, {INT32_MIN, 158.05084}};  // thousands of turns
     for (const auto& c : v2) EXPECT_NEAR(WorldDirection(BodyAngleDegrees(c.body32 / 65536.0)), c.direction, 1e-4) << c.body32;
     EXPECT_NEAR(BodyAngleDegrees(4.0), -130.81689, 1e-4);
 }
