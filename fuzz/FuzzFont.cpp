@@ -1,7 +1,7 @@
 // A font metrics file as the 2D toolkit parses it.
 #include <string>
 
-#include "engine/Font.h"
+#include "engine/twod/Font.h"
 #include "fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
