@@ -26,6 +26,14 @@ constexpr std::size_t kHeaderBytes = 64;
 // Time of the last timer tick that passed the interval test, shared by the whole program.
 std::uint32_t g_lastTick = 0;
 
+SharedText CopyOrNothing(const SharedText& text) {
+    try {
+        return SharedText(text.view());
+    } catch (const std::bad_alloc&) {
+        return SharedText();
+    }
+}
+
 }  // namespace
 
 CLog3DManager::CLog3DManager(CLogDocument* document) : m_pDocument(document) {
@@ -62,7 +70,15 @@ void CLog3DManager::Reset() {
     m_nCursor = 0;
     m_nInterval = kNormalInterval;
     m_nElapse = kTimerPeriod;
-    if (m_pReader) ReleaseAll();
+    if (!m_pReader) return;
+    ReleaseAll();
+    // A cycle past the walk (one a jump made) keeps copies of its own texts, not shares that
+    // would keep every text of the log just closed; a copy memory cannot hold is left out.
+    for (std::unique_ptr<CycleObjects>& cycle : m_Cycles) {
+        if (!cycle) continue;
+        cycle->info.m_strMessage = CopyOrNothing(cycle->info.m_strMessage);
+        cycle->info.m_strRefereeCalls = CopyOrNothing(cycle->info.m_strRefereeCalls);
+    }
 }
 
 int CLog3DManager::ReleaseAll() {
@@ -78,10 +94,6 @@ int CLog3DManager::ReleaseAll() {
         m_Cycles[i].reset();
         last = i;
     }
-    // A cycle past the walk (one a jump made) keeps a copy of its own text, not a share that
-    // would keep every text of the log just closed.
-    for (std::size_t i = static_cast<std::size_t>(last) + 1; i < m_Cycles.size(); ++i)
-        if (m_Cycles[i]) m_Cycles[i]->info.m_strMessage = SharedText(m_Cycles[i]->info.m_strMessage.view());
     return last;
 }
 

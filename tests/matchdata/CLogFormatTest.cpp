@@ -163,16 +163,17 @@ TEST(CLogFormat, VersionOneCycleFromTheShow) {
 TEST(CLogFormat, EachCycleCarriesItsOwnMessage) {
     LogWriter raw;
     raw.RawShow(V1Show(1)).RawMessage(1, "(referee kick_off_l)").RawShow(V1Show(2));
-    raw.RawMessage(2, "(late)").RawMessage(6, "(later)").RawShow(V1Show(3));
+    raw.RawMessage(4, "(late)").RawMessage(6, "(later)").RawShow(V1Show(3));
     LogWriter ulg;
     ulg.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)").V3Show(V3Show(2));
-    ulg.UlgMessage(2, "(late)").UlgMessage(6, "(later)").V3Show(V3Show(3));
+    ulg.UlgMessage(4, "(late)").UlgMessage(6, "(later)").V3Show(V3Show(3));
     struct Expected {
         int cycle;
         int board;
         const char* text;
+        const char* calls;
     };
-    const Expected cycles[] = {{2, 0, ""}, {1, 6, "(late)(later)"}, {0, 1, "(referee kick_off_l)"}};
+    const Expected cycles[] = {{2, 0, "", ""}, {1, 6, "(late)(later)", ""}, {0, 1, "(referee kick_off_l)", "(referee kick_off_l)"}};
     for (const LogWriter* w : {&raw, &ulg}) {
         CLog3DManager store(nullptr);
         Load(store, *w);
@@ -182,6 +183,7 @@ TEST(CLogFormat, EachCycleCarriesItsOwnMessage) {
             const CCycleInfo* info = store.GetCycleInfo(e.cycle);
             EXPECT_EQ(info->m_strMessage.view(), e.text) << "cycle " << e.cycle;
             EXPECT_EQ(info->m_nBoard, e.board) << "cycle " << e.cycle;
+            EXPECT_EQ(info->m_strRefereeCalls, e.calls) << "cycle " << e.cycle;
             EXPECT_EQ(store.GetCurrentMessage(), e.text) << "cycle " << e.cycle;
         }
         const auto* v1 = dynamic_cast<CLogFormatV1*>(store.GetReader());
@@ -202,6 +204,7 @@ TEST(CLogFormat, AMessageOutlivesItsLog) {
     EXPECT_EQ(store.GetReader(), nullptr);
     ASSERT_NE(store.GetCycleInfo(4999), nullptr);
     EXPECT_EQ(store.GetCycleInfo(4999)->GetMessage(), "(referee time_up)");
+    EXPECT_EQ(store.GetCycleInfo(4999)->m_strRefereeCalls, "(referee time_up)");
 }
 
 // A cycle the log has no record for repeats the nearest cycle before it: positions, play
