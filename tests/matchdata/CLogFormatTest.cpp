@@ -51,7 +51,6 @@ TEST(CLogFormat, HeaderPicksTheReader) {
     } cases[] = {
         {"ULG 2", ulg(2), 2, false, 1},
         {"ULG 3", ulg(3), 3, true, 1},
-        {"ULG 9", ulg(9), 3, true, 1},
         {"LOG", std::move(own), 2, false, 1},
         {"raw", TwoV1Shows(), 2, false, 2},
     };
@@ -65,6 +64,41 @@ TEST(CLogFormat, HeaderPicksTheReader) {
         EXPECT_EQ(store.GetReader()->GetCount(), c.count) << c.what;
         EXPECT_EQ(store.m_bLoaded, 1) << c.what;
         EXPECT_EQ(store.m_nCursor, 0) << c.what;
+    }
+}
+
+// "ULG" files of a version no reader takes, the server's text logs among them, are named and
+// not read: the store gets no reader and no cycle.
+TEST(CLogFormat, UnknownUlgVersionsAreRefusedWithTheirVersion) {
+    const std::string advice = "\nHave the soccer server write a binary log with server::game_log_version=3.";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"text 6", "ULG6\n(server_param ", "match.rcg is a text log (version 6), which Tavrinox cannot read." + advice},
+        {"text 4", "ULG4\n", "match.rcg is a text log (version 4), which Tavrinox cannot read." + advice},
+        {"text 12", "ULG12\n", "match.rcg is a text log (version 12), which Tavrinox cannot read." + advice},
+        {"binary 9", std::string("ULG\x09\0\x01", 6), "match.rcg is a log of version 9, which Tavrinox cannot read." + advice},
+        {"binary 0", std::string("ULG\0", 4), "match.rcg is a log of version 0, which Tavrinox cannot read." + advice},
+        {"binary 3", std::string("ULG\x03", 4), ""},
+        {"binary 2", std::string("ULG\x02", 4), ""},
+        {"raw", std::string(2052, '\0'), ""},
+        {"short", "UL", ""},
+        {"no version", "ULG", ""},
+    };
+    for (const auto& c : cases) {
+        LogWriter w;
+        w.Bytes(c.bytes.data(), c.bytes.size());
+        auto ar = w.Reader("folder/match.rcg");
+        EXPECT_EQ(CLog3DManager::RefusalOf(*ar), c.refusal) << c.what;
+        EXPECT_EQ(ar->Remaining(), c.bytes.size()) << c.what << ": the archive is back at its start";
+        if (c.refusal.empty()) continue;
+        CLog3DManager store(nullptr);
+        store.Serialize(*ar);
+        EXPECT_EQ(store.GetReader(), nullptr) << c.what;
+        EXPECT_EQ(store.m_nSource, 0) << c.what;
+        EXPECT_EQ(store.m_nCount, 0) << c.what;
     }
 }
 
