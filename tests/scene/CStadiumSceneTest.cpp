@@ -521,7 +521,7 @@ TEST_F(HudTest, TheMessageLineShowsEachCycleOfARealLogClearOfTheCredits) {
         }
         g_now += 2001;
         Frame(scene, "hud_real_message_expire");  // the line held before is free again
-        const Image picture = Frame(scene, "hud_real_message");
+        const Image picture = Frame(scene, "hud_real_message_" + std::to_string(&c - cases));
         EXPECT_EQ(scene.m_strHudMessage, c.shown) << what;
         const int end = 120 + static_cast<int>(std::strlen(c.shown)) * kGlyph;
         EXPECT_TRUE(Shows(picture, end - kGlyph, kLine, end, kLine + 14, kScoreText)) << what;
