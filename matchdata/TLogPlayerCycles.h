@@ -17,8 +17,9 @@ class CLogDocument;
 // What both log players keep per cycle: a record (or none), the messages' text and the
 // board of the last message, plus the cycle count, the cursor and the two team names. The
 // per-cycle slots grow with the log; the texts lie in MessageTexts, which the match store's
-// cycles share instead of copying them. Player supplies BuildCurrentFrame().
-template <typename Player, typename Record>
+// cycles share instead of copying them. Player supplies BuildCurrentFrame(), and may hold its
+// records elsewhere (RecordPtr) and add to Reset().
+template <typename Player, typename Record, typename RecordPtr = std::unique_ptr<Record>>
 class TLogPlayerCycles {
 public:
     TLogPlayerCycles(const TLogPlayerCycles&) = delete;
@@ -97,7 +98,7 @@ public:
 
 protected:
     struct Slot {
-        std::unique_ptr<Record> record;
+        RecordPtr record;
         TextSpan text;
         TextSpan calls;  // the referee's, also in text
         std::uint8_t board = 0;
@@ -153,7 +154,7 @@ protected:
         if (m_nCount == 0 || restart) {
             m_strLeftName = TeamNameOf(teams[0]);
             m_strRightName = TeamNameOf(teams[1]);
-            Reset();
+            static_cast<Player*>(this)->Reset();
         }
         return index;
     }

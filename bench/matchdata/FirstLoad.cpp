@@ -8,7 +8,8 @@
 
 // One first open in this fresh process: "load LOG" opens the log in a store and plays every
 // cycle, "read LOG" reads the file plainly. Prints the milliseconds, the resident and heap
-// bytes it added, the cycles and the message text bytes.
+// bytes it added (heap with the pages the log player keeps its records in), the cycles and the
+// message text bytes.
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "load") != 0 && std::strcmp(argv[1], "read") != 0)) {
         std::fprintf(stderr, "usage: %s load|read LOGFILE\n", argv[0]);
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     const auto t1 = std::chrono::steady_clock::now();
     const std::size_t heldHeap = HeapBytes() - heap;
     const LoadFootprint f = Footprint(store, heldHeap);
-    std::printf("%.3f %zu %zu %.0f %.0f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                ResidentBytes() - resident, heldHeap, f.cycles, f.text);
+    std::printf("%.3f %zu %.0f %.0f %.0f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                ResidentBytes() - resident, f.held, f.cycles, f.text);
     return f.cycles > 0 || argv[1][0] == 'r' ? 0 : 1;
 }

@@ -71,6 +71,8 @@ LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes) {
         f.text = static_cast<double>(TextOf(*v1->GetPlayer()));
     } else if (const auto* v2 = dynamic_cast<const CLogFormatV2*>(store.GetReader()); v2 && v2->GetPlayer()) {
         f.text = static_cast<double>(TextOf(*v2->GetPlayer()));
+        // Its records lie in pages of their own, beside the heap.
+        f.held += static_cast<double>(v2->GetPlayer()->RecordBytes());
     }
     return f;
 }
