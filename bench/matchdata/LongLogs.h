@@ -22,10 +22,11 @@ std::size_t ResidentBytes();
 
 struct LoadFootprint {
     double cycles = 0;
-    double held = 0;  // bytes
+    double held = 0;  // bytes: the heap's and those of the pages a log player keeps its records in
     double text = 0;  // bytes of message text the log player keeps
     double PerCycle(double bytes) const { return cycles > 0 ? bytes / cycles : 0; }
 };
+// heldBytes: what the heap grew by.
 LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes);
 
 double Median(std::vector<double> values);
