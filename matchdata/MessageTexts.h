@@ -102,8 +102,7 @@ public:
     }
 
 private:
-    // A log's load ends before its first cycle is filled: only a player changed after it
-    // handed texts out (AddMessage or Reset called later) comes here with shared texts.
+    // Stays for a player changed after a fill (its AddMessage and Reset are public); a load never is.
     MessageTexts& Writable() {
         if (m_pTexts.use_count() > 1) m_pTexts = std::make_shared<MessageTexts>(*m_pTexts);
         return *m_pTexts;
