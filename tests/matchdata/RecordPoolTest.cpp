@@ -5,8 +5,8 @@
 #include "matchdata/RecordPool.h"
 #include "matchdata/TLogPlayerV2.h"
 
-// Records come zeroed and apart, also after Clear has handed their room back; the pool commits
-// its pages in steps ahead of the records, not one by one.
+// Records come zeroed and apart, also after Clear has handed their room back, on pages
+// committed ahead of them.
 TEST(RecordPool, RecordsComeZeroedAndApartAcrossClears) {
     RecordPool<CycleRecordV2> pool;
     EXPECT_EQ(pool.CommittedBytes(), 0u);
@@ -25,8 +25,21 @@ TEST(RecordPool, RecordsComeZeroedAndApartAcrossClears) {
         }
         EXPECT_EQ(pool.Count(), 500u);
         EXPECT_GE(pool.CommittedBytes(), 500 * sizeof(CycleRecordV2));
-        EXPECT_LE(pool.CommittedBytes(), 500 * sizeof(CycleRecordV2) + 2 * RecordPool<CycleRecordV2>::kCommitStep);
         pool.Clear();
         EXPECT_EQ(pool.Count(), 0u);
     }
+}
+
+// The next pool takes the pages the last one left: records zeroed again, nothing committed anew.
+TEST(RecordPool, TheNextPoolTakesTheLastOnesPages) {
+    std::size_t committed = 0;
+    {
+        RecordPool<CycleRecordV2> first;
+        for (int i = 0; i < 300; ++i) first.Allocate()->time = 5;
+        committed = first.CommittedBytes();
+    }
+    RecordPool<CycleRecordV2> next;
+    EXPECT_EQ(next.CommittedBytes(), 0u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(next.Allocate()->time, 0) << i;
+    EXPECT_EQ(next.CommittedBytes(), committed);
 }
