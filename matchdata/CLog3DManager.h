@@ -100,12 +100,16 @@ public:
     int m_bFirstHalf = 1;
 
 private:
-    // A cycle's objects, made and freed together in one block.
+    // A cycle's objects, made and freed together in one block, which comes from pages kept for
+    // cycles (CycleObjects.cpp) rather than from the heap.
     struct CycleObjects {
         CCycleInfo info;
         CTeamInfo teams[2];
         CBallState ball;
         CPlayerState players[kPlayersPerCycle];
+
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p) noexcept;
     };
     static bool InStore(int index) { return index >= 0 && index < kMaxCycles; }
     CycleObjects* Cycle(int index) const {

@@ -32,8 +32,6 @@ public:
         TLogPlayerCycles::Reset();
         m_Records.Clear();
     }
-    // Bytes the records' block holds.
-    std::size_t RecordBytes() const { return m_Records.CommittedBytes(); }
 
     // Loads a whole file; typed reads of the header throw platform::ArchiveEndOfFile.
     void Serialize(platform::Archive& ar);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
@@ -16,6 +17,8 @@ std::size_t PageSize() {
 
 std::size_t RoundUp(std::size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
 
+std::atomic<std::size_t> g_committed{0};
+
 }  // namespace
 
 std::unique_ptr<PageBlock> PageBlock::Reserve(std::size_t bytes) {
@@ -26,7 +29,12 @@ std::unique_ptr<PageBlock> PageBlock::Reserve(std::size_t bytes) {
     return std::unique_ptr<PageBlock>(new PageBlock(base, size));
 }
 
-PageBlock::~PageBlock() { ::munmap(m_pBase, m_nSize); }
+PageBlock::~PageBlock() {
+    ::munmap(m_pBase, m_nSize);
+    g_committed -= m_nCommitted;
+}
+
+std::size_t PageBlock::CommittedTotal() { return g_committed; }
 
 bool PageBlock::Commit(std::size_t bytes) {
     const std::size_t end = RoundUp(bytes);
@@ -41,6 +49,7 @@ bool PageBlock::Commit(std::size_t bytes) {
         ::mprotect(from, length, PROT_NONE);
         return false;
     }
+    g_committed += length;
     m_nCommitted = end;
     return true;
 }

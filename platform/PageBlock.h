@@ -20,6 +20,9 @@ public:
     // than the block holds or the system cannot give the memory.
     bool Commit(std::size_t bytes);
 
+    // Bytes committed in all blocks of the program.
+    static std::size_t CommittedTotal();
+
     void* Data() const { return m_pBase; }
     std::size_t Size() const { return m_nSize; }
     std::size_t Committed() const { return m_nCommitted; }

@@ -14,6 +14,7 @@
 #include "matchdata/TLogPlayerV1.h"
 #include "matchdata/TLogPlayerV2.h"
 #include "platform/Archive.h"
+#include "platform/PageBlock.h"
 
 std::string LongLogPath(const std::string& name) {
     const char* dir = std::getenv("TAVRINOX_LONG_LOGS");
@@ -45,6 +46,8 @@ void OpenAndPlay(CLog3DManager& store, const std::string& path) {
     for (int i = 1; i < store.m_nCount; ++i) store.GotoCycle(i);
 }
 
+std::size_t HeldBytes() { return HeapBytes() + platform::PageBlock::CommittedTotal(); }
+
 std::size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     std::size_t size = 0, resident = 0;
@@ -71,8 +74,6 @@ LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes) {
         f.text = static_cast<double>(TextOf(*v1->GetPlayer()));
     } else if (const auto* v2 = dynamic_cast<const CLogFormatV2*>(store.GetReader()); v2 && v2->GetPlayer()) {
         f.text = static_cast<double>(TextOf(*v2->GetPlayer()));
-        // Its records lie in pages of their own, beside the heap.
-        f.held += static_cast<double>(v2->GetPlayer()->RecordBytes());
     }
     return f;
 }
