@@ -15,7 +15,7 @@
 #include "agents/CAgentDirector.h"
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
-#include "engine/Context.h"
+#include "engine/render/Context.h"
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/DisplayRecords.h"
 #include "platform/Archive.h"
