@@ -6,6 +6,12 @@
 #include "matchdata/CLog3DManager.h"
 #include "platform/PageBlock.h"
 
+// Under AddressSanitizer the cycles stay heap blocks, so that it watches them.
+#if defined(__SANITIZE_ADDRESS__)
+void* CLog3DManager::CycleObjects::operator new(std::size_t size) { return ::operator new(size); }
+void CLog3DManager::CycleObjects::operator delete(void* p) noexcept { ::operator delete(p); }
+#else
+
 namespace {
 
 // Cycles in pages committed 256 KB at a time and handed back to a free list: a cycle costs no
@@ -56,11 +62,6 @@ CyclePages& Pages() {
 
 }  // namespace
 
-// Under AddressSanitizer the cycles stay heap blocks, so that it watches them.
-#if defined(__SANITIZE_ADDRESS__)
-void* CLog3DManager::CycleObjects::operator new(std::size_t size) { return ::operator new(size); }
-void CLog3DManager::CycleObjects::operator delete(void* p) noexcept { ::operator delete(p); }
-#else
 void* CLog3DManager::CycleObjects::operator new(std::size_t size) { return Pages().Take(size); }
 void CLog3DManager::CycleObjects::operator delete(void* p) noexcept {
     if (p) Pages().Give(p);
