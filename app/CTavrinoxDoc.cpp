@@ -102,8 +102,13 @@ bool CTavrinoxDoc::OnNewDocument() {
 }
 
 bool CTavrinoxDoc::OnOpenDocument(const std::string& path) {
-    OnNewDocument();
     std::unique_ptr<platform::Archive> ar = platform::Archive::Open(path, platform::Archive::Mode::Load);
+    // A log that no reader takes is refused before anything of the open match is dropped.
+    if (const std::string refusal = ar ? CLog3DManager::RefusalOf(*ar) : std::string(); !refusal.empty()) {
+        platform::MessageBox(refusal, "Tavrinox", platform::MbOk | platform::MbIconWarning);
+        return false;
+    }
+    OnNewDocument();
     if (!ar) {
         platform::MessageBox(kOpenFailed, "Tavrinox", platform::MbOk | platform::MbIconWarning);
         return false;
@@ -155,13 +160,18 @@ void CTavrinoxDoc::OnConnectServer() {
         if (g_pSocket->Connect(m_strHost, m_nPort)) break;
     }
     g_pSocket->SendString(kDispInit);
+    AwaitFirstShow();
+    SetTitle("Connected server (" + dialog.m_strServer + ") ");
+}
+
+void CTavrinoxDoc::AwaitFirstShow() {
+    m_nLastIndex = kNoIndex;
     m_bAwaitFirstShow = 1;
     PostToAgents(MSG_START);
     m_pLogManager->Reset();
     m_pLogManager->m_nSource = 1;
     m_pLogManager->m_bLive = 1;
     m_pLogManager->RestartAtNormalSpeed();
-    SetTitle("Connected server (" + dialog.m_strServer + ") ");
 }
 
 void CTavrinoxDoc::OnKickOff() {
