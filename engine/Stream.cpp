@@ -87,39 +87,20 @@ bool Stream::ReadBytes(std::vector<std::uint8_t>& out, std::size_t size) {
     return true;
 }
 
-std::uint32_t ByteReader::u32() {
-    std::uint8_t b[4];
-    if (!bytes(b, 4)) return 0;
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+bool ByteReader::failed(void* out, std::size_t n) {
+    ok_ = false;
+    if (out && n) std::memset(out, 0, n);
+    return false;
 }
 
-std::uint16_t ByteReader::u16() {
-    std::uint8_t b[2];
-    if (!bytes(b, 2)) return 0;
-    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
-}
-
-std::uint8_t ByteReader::u8() {
-    std::uint8_t b = 0;
-    bytes(&b, 1);
-    return b;
-}
-
-float ByteReader::f32() {
-    const std::uint32_t v = u32();
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-
-bool ByteReader::bytes(void* out, std::size_t n) {
-    if (!ok_ || n > size_ - pos_) {
-        ok_ = false;
-        if (out && n) std::memset(out, 0, n);
-        return false;
+bool ByteReader::floats(float* out, std::size_t count) {
+    if (count > remaining() / 4) return failed(out, count * 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, data_ + pos_, count * 4);
+        pos_ += count * 4;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) out[i] = f32();
     }
-    if (n) std::memcpy(out, data_ + pos_, n);
-    pos_ += n;
     return true;
 }
 
