@@ -239,9 +239,9 @@ std::unique_ptr<Clump> ClumpReader::Read(ByteReader& c, std::uint32_t version) {
 }
 
 std::unique_ptr<Clump> Clump::StreamRead(Stream& stream, std::uint32_t size, std::uint32_t version) {
-    std::vector<std::uint8_t> bytes;
-    if (!stream.ReadBytes(bytes, size)) return nullptr;
-    ByteReader r(bytes.data(), bytes.size());
+    const auto bytes = stream.ReadBytes(size);
+    if (!bytes) return nullptr;
+    ByteReader r(bytes.get(), size);
     return ClumpReader::Read(r, version);
 }
 

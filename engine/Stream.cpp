@@ -73,18 +73,18 @@ bool Stream::FindChunk(std::uint32_t type, std::uint32_t* size, std::uint32_t* v
     return false;
 }
 
-bool Stream::ReadBytes(std::vector<std::uint8_t>& out, std::size_t size) {
-    if (mode_ != Mode::Read) return false;
-    // Read in steps so that a damaged size does not allocate beyond what the file holds.
-    out.clear();
-    constexpr std::size_t step = 1 << 20;
-    while (out.size() < size) {
-        const std::size_t n = std::min(step, size - out.size());
-        const std::size_t at = out.size();
-        out.resize(at + n);
-        if (!Read(out.data() + at, n)) return false;
-    }
-    return true;
+std::unique_ptr<std::uint8_t[]> Stream::ReadBytes(std::size_t size) {
+    if (mode_ != Mode::Read) return nullptr;
+    // A damaged size must not allocate beyond what the file still holds.
+    const auto at = file_.tellg();
+    file_.seekg(0, std::ios::end);
+    const auto end = file_.tellg();
+    file_.seekg(at);
+    if (at < 0 || end < at || static_cast<std::uint64_t>(end - at) < size) return nullptr;
+    // Not zeroed first: the read overwrites every byte.
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (!Read(bytes.get(), size)) return nullptr;
+    return bytes;
 }
 
 bool ByteReader::failed(void* out, std::size_t n) {

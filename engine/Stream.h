@@ -49,8 +49,8 @@ public:
     bool ReadChunkHeader(std::uint32_t& type, std::uint32_t& size, std::uint32_t& stamp);
     // Skips top-level chunks until one of the type; its header is then consumed.
     bool FindChunk(std::uint32_t type, std::uint32_t* size, std::uint32_t* version);
-    // The rest of the current chunk, as bytes.
-    bool ReadBytes(std::vector<std::uint8_t>& out, std::size_t size);
+    // The next size bytes of the file; null when it holds fewer.
+    std::unique_ptr<std::uint8_t[]> ReadBytes(std::size_t size);
 
 private:
     Stream() = default;
