@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Immediate.h"
-#include "engine/RenderState.h"
-#include "engine/Stream.h"
-#include "engine/Texture.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/Texture.h"
+#include "engine/stream/Stream.h"
 #include "platform/FilePath.h"
 
 using namespace engine;

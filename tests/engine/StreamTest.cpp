@@ -3,8 +3,8 @@
 
 #include "AnimatedModels.h"
 #include "EngineTestKit.h"
-#include "engine/Stream.h"
-#include "engine/World.h"
+#include "engine/stream/Stream.h"
+#include "engine/scene/World.h"
 #include "support/TestPaths.h"
 
 using namespace engine;
