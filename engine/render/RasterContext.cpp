@@ -92,8 +92,8 @@ bool Bind(Raster* raster) {
 
 enum class Mode { Copy, Blend };
 
-// Draws the raster into the rectangle of the bound target, whose viewport is width x height.
-bool DrawInto(const Raster* raster, const Rect& to, int width, int height, Mode mode, bool linear) {
+// Draws into the framebuffer bound now, whose viewport is width x height pixels.
+bool DrawInto(int width, int height, const Raster* raster, const Rect& to, Mode mode, bool linear) {
     Drawing& d = D();
     const GLuint name = raster->GlName();
     const Raster* holder = raster->GetParent();
@@ -136,7 +136,7 @@ bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
     if (!raster || d.depth == 0 || !Ready()) return false;
     renderer::FlushBatch();
     const Raster* context = d.stack[d.depth - 1];
-    return DrawInto(raster, to, context->Width(), context->Height(), mode, linear);
+    return DrawInto(context->Width(), context->Height(), raster, to, mode, linear);
 }
 
 }  // namespace
@@ -178,11 +178,13 @@ bool RasterRender(const Raster* raster, int x, int y) {
 
 bool RasterRenderScaled(const Raster* raster, const Rect& rect) { return Draw(raster, rect, Mode::Blend, true); }
 
-bool RasterShowScaled(const Raster* raster, unsigned framebuffer, int width, int height) {
+bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int height) {
     if (!raster || width <= 0 || height <= 0 || !Ready()) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
-    return DrawInto(raster, {0, 0, width, height}, width, height, Mode::Copy, true);
+    glDisable(GL_SCISSOR_TEST);
+    const bool sameSize = raster->Width() == width && raster->Height() == height;
+    return DrawInto(width, height, raster, {0, 0, width, height}, Mode::Copy, !sameSize);
 }
 
 std::unique_ptr<Raster> RasterReadMaskedRaster(const std::string& imageFile, const std::string& maskFile) {

@@ -104,22 +104,11 @@ bool Camera::EndUpdate() {
 bool Camera::ShowRaster(void*, unsigned) {
     Host* host = GetHost();
     if (!host || !EngineStarted() || !BindTarget()) return false;
-    const Rect& r = raster_->GetRect();
-    const int top = raster_->GetParent()->PixelHeight() - r.y;
-    // At the same size the copy is exact without filtering, and the driver copies the pixels
-    // instead of drawing them with a shader.
-    if (r.w == host->Width() && r.h == host->Height()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host->Framebuffer());
-        glBlitFramebuffer(r.x, top - r.h, r.x + r.w, top, 0, 0, r.w, r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return true;
-    }
-    // Stretched, the raster is drawn as one textured rectangle: the driver's own scaled blit
-    // costs a third more on the CPU renderer for the same linear filtering.
-    const bool drawn = RasterShowScaled(raster_, host->Framebuffer(), host->Width(), host->Height());
+    // Drawn with a program of the engine's own rather than blitted: the driver builds its
+    // blit code anew in every process, while the program's comes from its shader cache.
+    const bool shown = RasterShow(raster_, host->Framebuffer(), host->Width(), host->Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return drawn;
+    return shown;
 }
 
 }  // namespace engine

@@ -104,6 +104,10 @@ public:
     // model-lighting lights of the camera's world.
     void Render();
 
+    // A copy with frames, atomics, geometries and materials of its own, sharing only the
+    // textures; animation players and bone set-ups are not copied.
+    std::unique_ptr<Clump> Clone() const;
+
     // Reads the body of a clump chunk whose header has just been read.
     static std::unique_ptr<Clump> StreamRead(Stream& stream, std::uint32_t size, std::uint32_t version);
     bool StreamWrite(Stream& stream) const;

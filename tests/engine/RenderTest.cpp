@@ -359,6 +359,79 @@ TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {
     EXPECT_TRUE(Near(PixelAt(host, 10, 10), {0, 200, 0, 255}));
 }
 
+// A host of its own size in the engine's context: a framebuffer object.
+class FramebufferHost : public Host {
+public:
+    FramebufferHost(int width, int height) : width_(width), height_(height), former_(SetHost(this)) {
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~FramebufferHost() override {
+        SetHost(former_);
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &colour_);
+    }
+    unsigned Framebuffer() const override { return fbo_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void MakeCurrent() override { former_->MakeCurrent(); }
+
+private:
+    int width_, height_;
+    Host* former_;
+    GLuint fbo_ = 0, colour_ = 0;
+};
+
+TEST_F(RenderTest, ShowRasterCopiesTheCameraRectangleAtItsSizeAndStretchesItOverOthers) {
+    // The camera's raster is a 200 x 100 window onto its 800 x 600 holder, whose four
+    // quarters are cleared red, green, blue and white, and a pixel column of grey at its left.
+    auto shown = Raster::Create(0, 0, 0, RasterType::Camera);
+    ASSERT_TRUE(shown->SubRaster(*imageParent, {300, 200, 200, 100}));
+    ASSERT_TRUE(camera->Clear({0, 0, 0, 255}, ClearImage));
+    const std::pair<Rect, RGBA> quarters[] = {{{300, 200, 100, 50}, kRed},
+                                              {{400, 200, 100, 50}, kGreen},
+                                              {{300, 250, 100, 50}, kBlue},
+                                              {{400, 250, 100, 50}, {255, 255, 255, 255}},
+                                              {{300, 200, 1, 100}, {128, 128, 128, 255}}};
+    for (const auto& [rect, colour] : quarters) {
+        auto part = Raster::Create(0, 0, 0, RasterType::Camera);
+        ASSERT_TRUE(part->SubRaster(*imageParent, rect));
+        camera->SetRaster(part.get());
+        ASSERT_TRUE(camera->Clear(colour, ClearImage));
+    }
+    camera->SetRaster(shown.get());
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{200, 100}, Case{400, 300}}) {
+        FramebufferHost host(c.width, c.height);
+        ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+        Image picture;
+        ASSERT_TRUE(ReadHostPixels(picture));
+        const int w = c.width, h = c.height;
+        EXPECT_TRUE(Near(PixelAt(picture, w / 4, h / 4), kRed)) << w << ": " << Show(PixelAt(picture, w / 4, h / 4));
+        EXPECT_TRUE(Near(PixelAt(picture, 3 * w / 4, h / 4), kGreen)) << w;
+        EXPECT_TRUE(Near(PixelAt(picture, w / 4, 3 * h / 4), kBlue)) << w;
+        EXPECT_TRUE(Near(PixelAt(picture, 3 * w / 4, 3 * h / 4), {255, 255, 255, 255})) << w;
+        if (w == 200) {
+            // Pixel for pixel: the grey column and its neighbours unmixed.
+            EXPECT_EQ(PixelAt(picture, 0, 10), (RGBA{128, 128, 128, 255})) << Show(PixelAt(picture, 0, 10));
+            EXPECT_EQ(PixelAt(picture, 1, 10), kRed) << Show(PixelAt(picture, 1, 10));
+            EXPECT_EQ(PixelAt(picture, 99, 10), kRed);
+            EXPECT_EQ(PixelAt(picture, 100, 10), kGreen);
+        } else {
+            // Filtered: where two quarters meet the colours blend.
+            const RGBA edge = PixelAt(picture, w / 2, h / 4);
+            EXPECT_TRUE(edge.r > 20 && edge.g > 20) << Show(edge);
+        }
+    }
+}
+
 TEST_F(RenderTest, FlatShadingTakesOneColourPerTriangle) {
     for (int shade : {ShadeGouraud, ShadeFlat}) {
         BeginFrame();
