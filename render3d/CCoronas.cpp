@@ -119,8 +119,18 @@ int CCoronas::Render(Camera* camera) {
     RenderStateSet(RsDestBlend, BlendOne);
     RenderStateSet(RsTextureFilter, FilterLinear);
     RenderStateSet(RsTextureRaster, reinterpret_cast<std::uintptr_t>(g_raster));
-    for (int i = 0; i < kCount; ++i)
-        if (g_coronas[i].visible) CoronaDrawOne(i, camera, g_coronas[i].size);
+    // One draw for all sprites: added with no depth test, they give the same sum in any order.
+    Im2DVertex vertices[kCount * 4];
+    std::uint16_t indices[kCount * 6];
+    int quads = 0;
+    for (int i = 0; i < kCount; ++i) {
+        if (!g_coronas[i].visible || !CoronaQuad(i, camera, g_coronas[i].size, vertices + quads * 4)) continue;
+        const auto first = static_cast<std::uint16_t>(quads * 4);
+        const std::uint16_t fan[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) indices[quads * 6 + k] = static_cast<std::uint16_t>(first + fan[k]);
+        ++quads;
+    }
+    if (quads > 0) Im2DRenderIndexedPrimitive(PrimitiveType::TriList, vertices, quads * 4, indices, quads * 6);
     RenderStateSet(RsSrcBlend, src);
     RenderStateSet(RsDestBlend, dest);
     RenderStateSet(RsVertexAlphaEnable, 0);
@@ -137,34 +147,39 @@ int CCoronas::Release() {
     return 1;
 }
 
-void CoronaDrawOne(int index, Camera* camera, float size) {
-    if (!camera || !camera->GetRaster()) return;
+bool CoronaQuad(int index, Camera* camera, float size, Im2DVertex* out) {
+    if (!camera || !camera->GetRaster()) return false;
     const float nearClip = camera->GetNearClipPlane(), farClip = camera->GetFarClipPlane();
     const Raster* raster = camera->GetRaster();
     const glm::vec3 p = glm::vec3(camera->GetViewMatrix() * glm::vec4(g_coronas[index].position, 1.0f));
-    if (!(nearClip < p.z && p.z < farClip)) return;
+    if (!(nearClip < p.z && p.z < farClip)) return false;
     const int w = raster->Width(), h = raster->Height();
     const float sx = static_cast<float>(w) * p.x / p.z + static_cast<float>(raster->GetRect().x);
     const float sy = static_cast<float>(h) * p.y / p.z + static_cast<float>(raster->GetRect().y);
-    CoronaDrawQuad(&g_coronas[index], sx, sy, w, h, nearClip, size);
+    CoronaQuadVertices(&g_coronas[index], sx, sy, w, h, nearClip, size, out);
+    return true;
 }
 
-void CoronaDrawQuad(const CoronaRecord* corona, float sx, float sy, int width, int height, float nearClip, float size) {
+void CoronaQuadVertices(const CoronaRecord* corona, float sx, float sy, int width, int height, float nearClip,
+                        float size, Im2DVertex* out) {
     const float half = size * 0.5f;
     const float z = Im2DGetNearScreenZ();
     const float recipZ = 1.0f / nearClip;
     const auto level = [&](std::uint8_t c) { return static_cast<std::uint8_t>(static_cast<float>(c) * corona->fade); };
     const RGBA colour{level(corona->colour.r), level(corona->colour.g), level(corona->colour.b), 255};
-    Im2DVertex v[4] = {
-        {sx - half, sy - half, z, recipZ, colour, 0, 0},
-        {sx - half, sy + half, z, recipZ, colour, 0, 1},
-        {sx + half, sy + half, z, recipZ, colour, 1, 1},
-        {sx + half, sy - half, z, recipZ, colour, 1, 0},
-    };
+    out[0] = {sx - half, sy - half, z, recipZ, colour, 0, 0};
+    out[1] = {sx - half, sy + half, z, recipZ, colour, 0, 1};
+    out[2] = {sx + half, sy + half, z, recipZ, colour, 1, 1};
+    out[3] = {sx + half, sy - half, z, recipZ, colour, 1, 0};
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    for (Im2DVertex& p : v) {
-        ClipToEdge(p.x, p.u, w, size);
-        ClipToEdge(p.y, p.v, h, size);
+    for (int i = 0; i < 4; ++i) {
+        ClipToEdge(out[i].x, out[i].u, w, size);
+        ClipToEdge(out[i].y, out[i].v, h, size);
     }
+}
+
+void CoronaDrawQuad(const CoronaRecord* corona, float sx, float sy, int width, int height, float nearClip, float size) {
+    Im2DVertex v[4];
+    CoronaQuadVertices(corona, sx, sy, width, height, nearClip, size, v);
     Im2DRenderPrimitive(PrimitiveType::TriFan, v, 4);
 }

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/Immediate.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/World.h"
 
@@ -47,6 +48,11 @@ private:
 CoronaRecord& GetCorona(int index);  // index 0 to 9
 float GetCoronaClock();
 int CoronaTestVisibility(int index, engine::Camera* camera);
-void CoronaDrawOne(int index, engine::Camera* camera, float size);
+// The corona's sprite as a fan of four vertices at its projection; false when it is not in
+// front of the camera within its clip planes.
+bool CoronaQuad(int index, engine::Camera* camera, float size, engine::Im2DVertex* out);
+// The fan of four vertices of a sprite centred at (screenX, screenY), cut at the raster's edges.
+void CoronaQuadVertices(const CoronaRecord* corona, float screenX, float screenY, int width, int height,
+                        float nearClip, float size, engine::Im2DVertex* out);
 void CoronaDrawQuad(const CoronaRecord* corona, float screenX, float screenY, int width, int height, float nearClip,
                     float size);

@@ -164,3 +164,24 @@ TEST_F(CCoronasTest, HalfFadeGivesVertexColour127) {
     EXPECT_TRUE(Near(PixelAt(shot, 400, 300), {127, 127, 127, 255}, 1)) << Show(PixelAt(shot, 400, 300));
     EXPECT_TRUE(Near(PixelAt(shot, 411, 300), {0, 0, 0, 255}, 1));
 }
+
+TEST_F(CCoronasTest, OverlappingSpritesAreAddedEachInTurn) {
+    WriteBmp((dir / "corona.bmp").string(), 4, 4, {255, 255, 255, 255}, {255, 255, 255, 255});
+    ASSERT_EQ(coronas.Init(nullptr), 1);
+    HideAll();
+    const std::pair<int, float> overlapping[] = {{0, 0.25f}, {4, 0.5f}, {9, 0.125f}};
+    for (const auto& [index, fade] : overlapping) {
+        coronas.SetCorona(index, 0, 0, 10, 100);
+        GetCorona(index).fade = fade;
+    }
+    coronas.SetCorona(6, 4.625f, 2.5f, 10, 100);
+    GetCorona(6).fade = 1;
+    BeginFrame({0, 40, 0, 255});
+    EXPECT_EQ(coronas.Render(camera.get()), 1);
+    EndFrame();
+    const Image shot = Grab("coronas_overlapping");
+    // 63 + 127 + 31 from the three at the centre, clamped at white over the green.
+    EXPECT_TRUE(Near(PixelAt(shot, 400, 300), {221, 255, 221, 255}, 2)) << Show(PixelAt(shot, 400, 300));
+    EXPECT_TRUE(Near(PixelAt(shot, 30, 100), {255, 255, 255, 255}, 1)) << Show(PixelAt(shot, 30, 100));
+    EXPECT_TRUE(Near(PixelAt(shot, 400, 200), {0, 40, 0, 255}, 1)) << Show(PixelAt(shot, 400, 200));
+}
