@@ -74,15 +74,14 @@ TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
     // once the view's frame at this size has reached the screen (a slow build takes a while).
     QImage shot;
     const auto corners = [&] { return std::array{QPoint(shot.width() - 1, shot.height() - 1), QPoint(0, shot.height() - 1)}; };
-    const auto grass = [](const QColor& c) { return c.green() > c.red() + 20 && c.green() > c.blue() + 20; };
     PumpUntil([&] {
         shot = frame->screen()->grabWindow(frame->winId()).toImage();
-        return shot.size() == frame->size() && grass(shot.pixelColor(corners()[0])) && grass(shot.pixelColor(corners()[1]));
+        return shot.size() == frame->size() && IsGrass(shot.pixelColor(corners()[0])) && IsGrass(shot.pixelColor(corners()[1]));
     }, 20000);
     shot.save(QString::fromStdString((TestOutputDir() / "tavrinox-frame-client.png").string()));
     ASSERT_EQ(shot.size(), frame->size());
     for (const QPoint& p : corners())
-        EXPECT_TRUE(grass(shot.pixelColor(p))) << p.x() << ", " << p.y() << " " << shot.pixelColor(p).name().toStdString();
+        EXPECT_TRUE(IsGrass(shot.pixelColor(p))) << p.x() << ", " << p.y() << " " << shot.pixelColor(p).name().toStdString();
 }
 
 TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
