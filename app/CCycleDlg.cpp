@@ -13,7 +13,7 @@
 
 #include "app/CDataExchange.h"
 #include "app/CTavrinoxDoc.h"
-#include "setup/DialogUnits.h"
+#include "qtglue/DialogUnits.h"
 
 // The trackbar spans the dialog; below it the range's ends sit under its ends, with the
 // cycle's edit and OK between them. Widths are dialog units of the dialog's font.

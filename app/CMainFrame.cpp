@@ -9,7 +9,7 @@
 #include "app/CTavrinoxDoc.h"
 #include "app/CTavrinoxMenu.h"
 #include "app/CTavrinoxView.h"
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     : m_pView(new CTavrinoxView(document, this)), m_pMenu(std::make_unique<CTavrinoxMenu>(this, document, app)) {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/CDataExchange.h"
-#include "setup/DialogUnits.h"
+#include "qtglue/DialogUnits.h"
 
 namespace {
 

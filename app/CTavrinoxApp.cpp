@@ -17,11 +17,11 @@
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxDoc.h"
 #include "app/CTavrinoxView.h"
-#include "app/QtUiTimerBackend.h"
+#include "qtglue/QtUiTimerBackend.h"
 #include "matchdata/CLog3DManager.h"
 #include "platform/MessageBox.h"
 #include "platform/UiTimer.h"
-#include "setup/QtScreen.h"
+#include "qtglue/QtScreen.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "agents/CAgentRefree.h"
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
-#include "engine/Context.h"
+#include "engine/render/Context.h"
 #include "platform/UiTimer.h"
 #include "scene/CStadiumScene.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/CTavrinoxApp.h"
-#include "setup/QtMessageBox.h"
+#include "qtglue/QtMessageBox.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);

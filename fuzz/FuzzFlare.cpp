@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Texture.h"
+#include "engine/scene/Camera.h"
+#include "engine/render/Texture.h"
 #include "fuzz/FuzzTarget.h"
 #include "render3d/LensFlare.h"
 #include "tools/Overlays.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Font.h"
+#include "engine/twod/Font.h"
 #include "fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

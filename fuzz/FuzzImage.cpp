@@ -1,6 +1,6 @@
 // An image file as the engine reads a texture or a bitmap: decoded, then applied as a mask
 // (a mask is an image read the same way; this one masks itself, so the sizes agree).
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "fuzz/FuzzTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

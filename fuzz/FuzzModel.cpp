@@ -3,7 +3,7 @@
 // with the skin following.
 #include <algorithm>
 
-#include "engine/Stream.h"
+#include "engine/stream/Stream.h"
 #include "fuzz/FuzzTarget.h"
 #include "render3d/CRwAnimObject.h"
 #include "render3d/EngineUtility.h"

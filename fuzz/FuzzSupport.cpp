@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/MessageBox.h"
 

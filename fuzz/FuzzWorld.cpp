@@ -1,6 +1,6 @@
 // A world file as the graphics frame reads it: lines are cast through it the way the lens
 // flare looks for the sun, and it is written back and read again.
-#include "engine/Stream.h"
+#include "engine/stream/Stream.h"
 #include "fuzz/FuzzTarget.h"
 #include "render3d/EngineUtility.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/Immediate.h"
-#include "engine/RenderState.h"
-#include "engine/Texture.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 

@@ -3,8 +3,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Camera.h"
-#include "engine/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 
 // One floodlight glow. Clock values are in the caller's time units.
 struct CoronaRecord {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Engine.h"
-#include "engine/Path.h"
-#include "engine/RasterContext.h"
-#include "engine/RenderState.h"
+#include "engine/core/Engine.h"
+#include "engine/twod/Path.h"
+#include "engine/render/RasterContext.h"
+#include "engine/render/RenderState.h"
 #include "platform/MessageBox.h"
 #include "render3d/CModel3D.h"
 #include "render3d/EngineUtility.h"

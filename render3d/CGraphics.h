@@ -2,11 +2,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/CharSet.h"
-#include "engine/Font.h"
-#include "engine/Raster.h"
-#include "engine/Toolkit2D.h"
-#include "engine/World.h"
+#include "engine/twod/CharSet.h"
+#include "engine/twod/Font.h"
+#include "engine/render/Raster.h"
+#include "engine/twod/Toolkit2D.h"
+#include "engine/scene/World.h"
 #include "render3d/CCamera3D.h"
 #include "render3d/CRwCamera.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Stream.h"
+#include "engine/stream/Stream.h"
 #include "render3d/EngineUtility.h"
 
 using namespace engine;

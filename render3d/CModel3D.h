@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/Box.h"
-#include "engine/Clump.h"
+#include "engine/scene/Clump.h"
 
 // A model read from a DFF file: it owns its clump, places, turns and scales it, swaps its
 // textures by name and draws its box and wire mesh for debugging.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/FrameAnimation.h"
-#include "engine/Skin.h"
+#include "engine/anim/FrameAnimation.h"
+#include "engine/anim/Skin.h"
 #include "platform/MessageBox.h"
 
 using namespace engine;

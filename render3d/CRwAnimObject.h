@@ -2,7 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Clump.h"
+#include "engine/anim/FrameAnimation.h"
+#include "engine/scene/Clump.h"
 
 // Plays the named keyframe animations of a model's clump by index: the names are collected
 // once (the root frame's, then its direct children's), one animation is started and the others

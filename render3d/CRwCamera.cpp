@@ -1,6 +1,6 @@
 #include "render3d/CRwCamera.h"
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 using namespace engine;
 

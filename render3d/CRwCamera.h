@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "common/Point3D.h"
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 
 // A window rectangle in pixels.
 struct CameraRect {

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/Engine.h"
-#include "engine/Immediate.h"
-#include "engine/RenderState.h"
-#include "engine/Stream.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/RenderState.h"
+#include "engine/stream/Stream.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/Clump.h"
-#include "engine/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Clump.h"
+#include "engine/scene/World.h"
 
 // Engine helpers shared by the models and the graphics frame. None shows a message: a
 // failure comes back as a null or 0 result.

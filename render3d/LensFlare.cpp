@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/RenderState.h"
+#include "engine/render/RenderState.h"
 #include "platform/FilePath.h"
 
 using namespace engine;

@@ -3,10 +3,10 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Camera.h"
-#include "engine/Immediate.h"
-#include "engine/Texture.h"
-#include "engine/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/World.h"
 
 // The glare sprites laid out from the sun's screen position through the screen centre,
 // fading in while the sun is in view and out when it leaves the view or is hidden.

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Light.h"
-#include "engine/World.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/World.h"
 
 // The stadium's two lights for the whole run: a white ambient light and a dim directional
 // light shining along (0, 0.342, -0.940).

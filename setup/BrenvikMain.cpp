@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "setup/CBrenvikApp.h"
-#include "setup/QtMessageBox.h"
+#include "qtglue/QtMessageBox.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

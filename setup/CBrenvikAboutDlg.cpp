@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "setup/DialogUnits.h"
+#include "qtglue/DialogUnits.h"
 
 CBrenvikAboutDlg::CBrenvikAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Brenvik");

@@ -1,7 +1,7 @@
 #include "setup/CBrenvikApp.h"
 
 #include "setup/CBrenvikDlg.h"
-#include "setup/QtScreen.h"
+#include "qtglue/QtScreen.h"
 
 CBrenvikApp theApp;
 

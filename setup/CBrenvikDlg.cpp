@@ -14,7 +14,7 @@
 #include "platform/MessageBox.h"
 #include "setup/BrenvikArt.h"
 #include "setup/CBrenvikAboutDlg.h"
-#include "setup/DialogUnits.h"
+#include "qtglue/DialogUnits.h"
 
 namespace {
 

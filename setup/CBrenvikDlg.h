@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "setup/CIniSection.h"
 
 // The setup dialog: lists the engine's rendering devices and video modes with the stored

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Clump.h"
-#include "engine/World.h"
+#include "engine/scene/Clump.h"
+#include "engine/scene/World.h"
 
 namespace tools {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/Stream.h"
+#include "engine/stream/Stream.h"
 #include "tools/Layout.h"
 #include "tools/Mesh.h"
 #include "tools/Picture.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Clump.h"
+#include "engine/scene/Clump.h"
 #include "tools/Picture.h"
 
 namespace tools {

@@ -8,8 +8,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/FrameAnimation.h"
-#include "engine/Skin.h"
+#include "engine/anim/FrameAnimation.h"
+#include "engine/anim/Skin.h"
 #include "tools/Mesh.h"
 #include "tools/Models.h"
 #include "tools/Picture.h"

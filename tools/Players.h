@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Clump.h"
+#include "engine/scene/Clump.h"
 
 namespace tools {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/World.h"
+#include "engine/scene/World.h"
 
 namespace tools {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "AllocationCounter.h"
-#include "engine/Clump.h"
-#include "engine/FrameAnimation.h"
-#include "engine/Skin.h"
+#include "engine/scene/Clump.h"
+#include "engine/anim/FrameAnimation.h"
+#include "engine/anim/Skin.h"
 #include "render3d/CBodyAnim3D.h"
 #include "render3d/CRwAnimObject.h"
 

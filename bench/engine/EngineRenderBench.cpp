@@ -4,11 +4,11 @@
 
 #include "AllocationCounter.h"
 
-#include "engine/Camera.h"
-#include "engine/Clump.h"
-#include "engine/Engine.h"
-#include "engine/RenderState.h"
-#include "engine/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Clump.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderState.h"
+#include "engine/scene/World.h"
 
 using namespace engine;
 

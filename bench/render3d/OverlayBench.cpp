@@ -8,8 +8,9 @@
 
 #include "AllocationCounter.h"
 
-#include "engine/Stream.h"
-#include "engine/World.h"
+#include "engine/core/Engine.h"
+#include "engine/stream/Stream.h"
+#include "engine/scene/World.h"
 #include "platform/Profile.h"
 #include "render3d/CCoronas.h"
 #include "render3d/CGraphics.h"

@@ -5,7 +5,7 @@
 #include "EngineTestKit.h"
 #include "agents/CAgentBall.h"
 #include "agents/CMAS_World.h"
-#include "engine/World.h"
+#include "engine/scene/World.h"
 #include "support/TestPaths.h"
 
 using namespace engine;

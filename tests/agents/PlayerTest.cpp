@@ -9,8 +9,8 @@
 #include "agents/CAgentBall.h"
 #include "agents/CAgentPlayer.h"
 #include "agents/CMAS_World.h"
-#include "engine/Texture.h"
-#include "engine/World.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/World.h"
 #include "sound/CSound3D.h"
 #include "support/TestPaths.h"
 

@@ -17,7 +17,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "MonitorCapture.h"
 #include "LocalUdp.h"
-#include "QtEventLoop.h"
+#include "support/QtEventLoop.h"
 #include "support/TestPaths.h"
 #include "app/CAgentSocket.h"
 #include "app/CShowInfoSink.h"

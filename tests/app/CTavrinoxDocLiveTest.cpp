@@ -8,7 +8,7 @@
 
 #include "DocTestSupport.h"
 #include "LocalUdp.h"
-#include "QtEventLoop.h"
+#include "support/QtEventLoop.h"
 #include "app/CAgentSocket.h"
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/CLogFormat.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "QtEventLoop.h"
+#include "support/QtEventLoop.h"
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxApp.h"
 #include "app/CTavrinoxDoc.h"

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "MonitorSupport.h"
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "setup/CBrenvikApp.h"
 #include "setup/CBrenvikDlg.h"
 

@@ -1,6 +1,6 @@
 #include "AnimatedModels.h"
 
-#include "engine/Stream.h"
+#include "engine/stream/Stream.h"
 
 using namespace engine;
 

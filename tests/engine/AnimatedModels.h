@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Clump.h"
+#include "engine/scene/Clump.h"
 
 // A skinned test figure: a square of half size h in the plane z = 0 facing -z on the root
 // frame (0), with two child frames: 1 moves the top two corners, 2 the bottom two; frame 3 is

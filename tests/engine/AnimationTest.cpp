@@ -3,10 +3,10 @@
 
 #include "AnimatedModels.h"
 #include "EngineTestKit.h"
-#include "engine/FrameAnimation.h"
-#include "engine/Light.h"
-#include "engine/Skin.h"
-#include "engine/World.h"
+#include "engine/anim/FrameAnimation.h"
+#include "engine/scene/Light.h"
+#include "engine/anim/Skin.h"
+#include "engine/scene/World.h"
 #include "support/TestPaths.h"
 
 using namespace engine;

@@ -2,12 +2,12 @@
 #include <fstream>
 
 #include "EngineTestKit.h"
-#include "engine/Font.h"
-#include "engine/Immediate.h"
-#include "engine/Path.h"
-#include "engine/RasterContext.h"
-#include "engine/RenderState.h"
-#include "engine/Toolkit2D.h"
+#include "engine/twod/Font.h"
+#include "engine/render/Immediate.h"
+#include "engine/twod/Path.h"
+#include "engine/render/RasterContext.h"
+#include "engine/render/RenderState.h"
+#include "engine/twod/Toolkit2D.h"
 #include "support/TestPaths.h"
 
 using namespace engine;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Context.h"
-#include "engine/Engine.h"
+#include "engine/scene/Camera.h"
+#include "engine/render/Context.h"
+#include "engine/core/Engine.h"
 #include "EngineTestKit.h"
 
 using namespace engine;

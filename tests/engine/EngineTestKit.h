@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Camera.h"
-#include "engine/Clump.h"
-#include "engine/Engine.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Clump.h"
+#include "engine/core/Engine.h"
 
 // A started engine with an 800 x 600 camera raster and Z raster, and helpers to build
 // scenes and look at what was rendered.

@@ -1,6 +1,6 @@
 #include "EngineTestKit.h"
-#include "engine/Camera.h"
-#include "engine/Frame.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Frame.h"
 
 using namespace engine;
 

@@ -8,11 +8,11 @@
 #include <epoxy/gl.h>
 
 #include "EngineTestKit.h"
-#include "engine/CharSet.h"
-#include "engine/Context.h"
-#include "engine/Immediate.h"
-#include "engine/RenderState.h"
-#include "engine/World.h"
+#include "engine/twod/CharSet.h"
+#include "engine/render/Context.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/RenderState.h"
+#include "engine/scene/World.h"
 #include "support/HiddenSystemFonts.h"
 #include "support/TestPaths.h"
 

@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "EngineTestKit.h"
-#include "engine/Stream.h"
-#include "engine/World.h"
+#include "engine/stream/Stream.h"
+#include "engine/scene/World.h"
 #include "support/TestPaths.h"
 
 using namespace engine;

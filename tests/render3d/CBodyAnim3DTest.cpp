@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "AnimatedModels.h"
-#include "engine/FrameAnimation.h"
+#include "engine/anim/FrameAnimation.h"
 #include "render3d/CBodyAnim3D.h"
 #include "render3d/CRwAnimObject.h"
 

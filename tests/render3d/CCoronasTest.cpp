@@ -1,8 +1,8 @@
 #include <filesystem>
 
 #include "EngineTestKit.h"
-#include "engine/Immediate.h"
-#include "engine/RenderState.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/RenderState.h"
 #include "render3d/CCoronas.h"
 #include "support/TestPaths.h"
 

@@ -3,7 +3,7 @@
 
 #include "EngineTestKit.h"
 #include "GraphicsTestKit.h"
-#include "engine/RasterContext.h"
+#include "engine/render/RasterContext.h"
 #include "render3d/CGraphics.h"
 
 using namespace engine;

@@ -3,8 +3,8 @@
 
 #include "EngineTestKit.h"
 #include "GraphicsTestKit.h"
-#include "engine/Context.h"
-#include "engine/Stream.h"
+#include "engine/render/Context.h"
+#include "engine/stream/Stream.h"
 #include "platform/Profile.h"
 #include "render3d/CGraphics.h"
 #include "render3d/CModel3D.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "EngineTestKit.h"
-#include "engine/Stream.h"
+#include "engine/stream/Stream.h"
 #include "platform/TickCount.h"
 #include "render3d/CModel3D.h"
 #include "render3d/CSkyModel3D.h"

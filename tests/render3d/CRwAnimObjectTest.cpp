@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimatedModels.h"
-#include "engine/FrameAnimation.h"
+#include "engine/anim/FrameAnimation.h"
 #include "render3d/CRwAnimObject.h"
 #include "support/MessageBoxRecorder.h"
 

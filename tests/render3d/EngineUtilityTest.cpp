@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "EngineTestKit.h"
-#include "engine/Immediate.h"
-#include "engine/Stream.h"
+#include "engine/render/Immediate.h"
+#include "engine/stream/Stream.h"
 #include "render3d/EngineUtility.h"
 #include "support/TestPaths.h"
 

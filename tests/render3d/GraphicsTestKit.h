@@ -4,8 +4,8 @@
 #include <string>
 
 #include "EngineTestKit.h"
-#include "engine/Stream.h"
-#include "engine/World.h"
+#include "engine/stream/Stream.h"
+#include "engine/scene/World.h"
 #include "platform/Profile.h"
 #include "support/TestPaths.h"
 

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "EngineTestKit.h"
-#include "engine/RenderState.h"
-#include "engine/Texture.h"
+#include "engine/render/RenderState.h"
+#include "engine/render/Texture.h"
 #include "render3d/LensFlare.h"
 #include "support/TestPaths.h"
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "EngineTestKit.h"
-#include "engine/Matrix.h"
-#include "engine/Stream.h"
+#include "engine/scene/Matrix.h"
+#include "engine/stream/Stream.h"
 #include "platform/TickCount.h"
 #include "scene/CSelectMarker.h"
 #include "support/TestPaths.h"

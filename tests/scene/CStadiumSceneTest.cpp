@@ -14,7 +14,7 @@
 #include "agents/CAgentDirector.h"
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
-#include "engine/Context.h"
+#include "engine/render/Context.h"
 #include "matchdata/CLog3DManager.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <fstream>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "support/MessageBoxRecorder.h"
 #include "setup/CBrenvikAboutDlg.h"
 #include "setup/CBrenvikDlg.h"

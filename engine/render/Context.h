@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+
+// Where the engine's pictures go. The engine draws into the OpenGL context that is current;
+// a host names the framebuffer that showing a camera raster blits into. The monitor's view
+// widget is one host; HeadlessContext is the one for tests and tools.
+namespace engine {
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual unsigned Framebuffer() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Makes the host's context current before the engine works on it.
+    virtual void MakeCurrent() = 0;
+};
+
+// Installs the host whose context is current while the engine is started; null lets the
+// engine start make a HeadlessContext of its own. Returns the former host.
+Host* SetHost(Host* host);
+Host* GetHost();
+
+// Whether the engine is started: its host's context is current and the renderer is up.
+bool EngineStarted();
+// Increases at every start and stop: GL objects made under an earlier generation are gone
+// with its context.
+unsigned ContextGeneration();
+// Set by the engine's start and stop only.
+void SetEngineStarted(bool started);
+void AdvanceContextGeneration();
+
+struct Image;
+// The installed host's framebuffer, top row first.
+bool ReadHostPixels(Image& image);
+
+// An OpenGL 3.3 core context on Mesa through EGL without a window system (surfaceless
+// platform, no config, no surface), with an 800 x 600 framebuffer object standing for the
+// default framebuffer.
+class HeadlessContext : public Host {
+public:
+    static std::unique_ptr<HeadlessContext> Create(int width = 800, int height = 600);
+    ~HeadlessContext() override;
+    HeadlessContext(const HeadlessContext&) = delete;
+    HeadlessContext& operator=(const HeadlessContext&) = delete;
+
+    unsigned Framebuffer() const override { return fbo_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void MakeCurrent() override;
+
+private:
+    HeadlessContext() = default;
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+    unsigned fbo_ = 0;
+    unsigned colour_ = 0;
+    unsigned depth_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace engine

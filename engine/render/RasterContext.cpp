@@ -1,0 +1,191 @@
+#include "engine/render/RasterContext.h"
+
+#include <array>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/Context.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+const char* kVertex = R"(#version 330 core
+uniform vec4 uDest;    // x, y, width, height in context pixels, y down
+uniform vec2 uSize;    // context size in pixels
+uniform vec4 uSource;  // u, v of the top-left and of the bottom-right corner
+out vec2 vUV;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 p = uDest.xy + corner * uDest.zw;
+    gl_Position = vec4(p.x / uSize.x * 2.0 - 1.0, 1.0 - p.y / uSize.y * 2.0, 0.0, 1.0);
+    vUV = mix(uSource.xy, uSource.zw, corner);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 oColour;
+void main() { oColour = texture(uTex, vUV); }
+)";
+
+struct Drawing {
+    unsigned generation = 0;
+    GLuint program = 0, vao = 0, fbo = 0;
+    GLuint samplers[2] = {0, 0};  // nearest, linear
+    GLint dest = -1, size = -1, source = -1;
+    GLuint attached = 0;
+    std::array<Raster*, 16> stack{};
+    int depth = 0;
+    GLint savedFramebuffer = 0;
+    GLint savedViewport[4] = {0, 0, 0, 0};
+};
+
+Drawing& D() {
+    static Drawing drawing;
+    return drawing;
+}
+
+// The program, vertex array, framebuffer and samplers, made once per engine start.
+bool Ready() {
+    Drawing& d = D();
+    if (!EngineStarted()) return false;
+    if (d.program && d.generation == ContextGeneration()) return true;
+    d = Drawing();
+    d.program = renderer::LinkProgram(kVertex, kFragment);
+    if (!d.program) return false;
+    d.dest = glGetUniformLocation(d.program, "uDest");
+    d.size = glGetUniformLocation(d.program, "uSize");
+    d.source = glGetUniformLocation(d.program, "uSource");
+    glUseProgram(d.program);
+    glUniform1i(glGetUniformLocation(d.program, "uTex"), 0);
+    glGenVertexArrays(1, &d.vao);
+    glGenFramebuffers(1, &d.fbo);
+    glGenSamplers(2, d.samplers);
+    const GLint filters[2] = {GL_NEAREST, GL_LINEAR};
+    for (int i = 0; i < 2; ++i) {
+        glSamplerParameteri(d.samplers[i], GL_TEXTURE_MIN_FILTER, filters[i]);
+        glSamplerParameteri(d.samplers[i], GL_TEXTURE_MAG_FILTER, filters[i]);
+        glSamplerParameteri(d.samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(d.samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    d.generation = ContextGeneration();
+    return true;
+}
+
+// Binds the framebuffer onto the raster's pixel holder, its viewport on the raster.
+bool Bind(Raster* raster) {
+    Drawing& d = D();
+    const GLuint name = raster->GlName();
+    if (!name) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+    if (d.attached != name) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        d.attached = name;
+    }
+    const Rect& r = raster->GetRect();
+    glViewport(r.x, raster->GetParent()->PixelHeight() - r.y - r.h, r.w, r.h);
+    return true;
+}
+
+enum class Mode { Copy, Blend };
+
+bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
+    Drawing& d = D();
+    if (!raster || d.depth == 0 || !Ready()) return false;
+    const GLuint name = raster->GlName();
+    const Raster* holder = raster->GetParent();
+    if (!name || raster->Type() == RasterType::ZBuffer || raster->Width() <= 0 || raster->Height() <= 0) return false;
+    const Raster* context = d.stack[d.depth - 1];
+    const float pw = static_cast<float>(holder->PixelWidth()), ph = static_cast<float>(holder->PixelHeight());
+    const Rect& src = raster->GetRect();
+    float v0 = src.y / ph, v1 = (src.y + src.h) / ph;
+    // Camera rasters hold their top row at the top of the GL picture.
+    if (raster->Type() == RasterType::Camera) {
+        v0 = 1.0f - v0;
+        v1 = 1.0f - v1;
+    }
+    glUseProgram(d.program);
+    glUniform4f(d.dest, static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.w),
+                static_cast<float>(to.h));
+    glUniform2f(d.size, static_cast<float>(context->Width()), static_cast<float>(context->Height()));
+    glUniform4f(d.source, src.x / pw, v0, (src.x + src.w) / pw, v1);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (mode == Mode::Blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindSampler(0, d.samplers[linear ? 1 : 0]);
+    glBindVertexArray(d.vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    return true;
+}
+
+}  // namespace
+
+bool RasterPushContext(Raster* raster) {
+    Drawing& d = D();
+    if (!raster || raster->Type() != RasterType::Camera || raster->Width() <= 0 || raster->Height() <= 0) return false;
+    if (d.depth == static_cast<int>(d.stack.size()) || !Ready() || !raster->GlName()) return false;
+    if (d.depth == 0) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &d.savedFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, d.savedViewport);
+    }
+    if (!Bind(raster)) return false;
+    d.stack[d.depth++] = raster;
+    return true;
+}
+
+bool RasterPopContext() {
+    Drawing& d = D();
+    if (d.depth == 0) return false;
+    d.stack[--d.depth] = nullptr;
+    if (d.depth > 0 && Bind(d.stack[d.depth - 1])) return true;
+    if (d.generation == ContextGeneration()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(d.savedFramebuffer));
+        glViewport(d.savedViewport[0], d.savedViewport[1], d.savedViewport[2], d.savedViewport[3]);
+    }
+    return true;
+}
+
+Raster* RasterGetCurrentContext() { return D().depth > 0 ? D().stack[D().depth - 1] : nullptr; }
+
+bool RasterRenderFast(const Raster* raster, int x, int y) {
+    return raster && Draw(raster, {x, y, raster->Width(), raster->Height()}, Mode::Copy, false);
+}
+
+bool RasterRender(const Raster* raster, int x, int y) {
+    return raster && Draw(raster, {x, y, raster->Width(), raster->Height()}, Mode::Blend, false);
+}
+
+bool RasterRenderScaled(const Raster* raster, const Rect& rect) { return Draw(raster, rect, Mode::Blend, true); }
+
+std::unique_ptr<Raster> RasterReadMaskedRaster(const std::string& imageFile, const std::string& maskFile) {
+    if (!EngineStarted()) return nullptr;
+    Image image;
+    if (!ReadMaskedImageFile(ImageGetPath(), imageFile, maskFile, image)) return nullptr;
+    return Raster::FromImage(image);
+}
+
+void RasterContextShutdown() {
+    Drawing& d = D();
+    if (d.program && d.generation == ContextGeneration()) {
+        glDeleteProgram(d.program);
+        glDeleteVertexArrays(1, &d.vao);
+        glDeleteFramebuffers(1, &d.fbo);
+        glDeleteSamplers(2, d.samplers);
+    }
+    d = Drawing();
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/render/Immediate.h"
+#include "engine/render/Material.h"
+#include "engine/render/Raster.h"
+
+// The engine's OpenGL side, shared by cameras, clumps, worlds and immediate mode.
+namespace engine {
+
+// Static geometry on the GPU: one interleaved vertex buffer, triangles grouped by material.
+class GpuMesh {
+public:
+    struct Range {
+        int first = 0;
+        int count = 0;
+        int material = 0;
+    };
+    ~GpuMesh();
+    bool Valid() const;
+
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned generation = 0;
+    int vertexCount = 0;
+    bool opaqueColours = true;  // every vertex colour has alpha 255
+    std::vector<Range> ranges;
+    std::vector<Im3DVertex> staging;   // kept for meshes whose positions change
+    std::vector<glm::vec3> lastPositions;
+};
+
+namespace renderer {
+
+// A linked program of the two shader sources, or 0.
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource);
+
+bool Startup();
+void Shutdown();
+// What the renderer draws through: the camera whose update is open.
+class View {
+public:
+    virtual glm::mat4 GetViewProjection() const = 0;  // world to OpenGL clip space
+    virtual glm::mat4 GetWorldToCamera() const = 0;
+    virtual const glm::vec2& GetViewWindow() const = 0;
+    virtual float GetNearClipPlane() const = 0;
+    virtual float GetFarClipPlane() const = 0;
+    virtual Raster* GetRaster() const = 0;
+
+protected:
+    ~View() = default;
+};
+void SetCurrentView(View* view);
+View* CurrentView();
+
+struct Lighting {
+    glm::vec3 ambient{0.0f};
+    int count = 0;
+    glm::vec3 direction[8];
+    glm::vec3 colour[8];
+};
+
+struct MeshSource {
+    const glm::vec3* positions = nullptr;
+    const glm::vec3* normals = nullptr;
+    const RGBA* prelit = nullptr;
+    const glm::vec2* texCoords = nullptr;
+    int vertexCount = 0;
+    const std::vector<Triangle>* triangles = nullptr;
+};
+bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging);
+// New vertex positions (and normals, when given) for a mesh built with staging.
+void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions,
+                     const std::vector<glm::vec3>* normals = nullptr);
+
+struct MeshStyle {
+    const Lighting* lighting = nullptr;  // null: unlit
+    bool prelit = false;
+    bool modulate = true;
+    bool textured = true;
+};
+void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
+              const std::vector<std::shared_ptr<Material>>& materials);
+
+}  // namespace renderer
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/scene/Clump.h"
+
+#include <algorithm>
+
+#include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+Geometry::Geometry() = default;
+Geometry::~Geometry() = default;
+
+void Geometry::Invalidate() { gpu.reset(); }
+
+void Atomic::InterpolatedPositions(std::vector<glm::vec3>& out) const {
+    out.clear();
+    if (!geometry || geometry->morphTargets.empty()) return;
+    const auto& targets = geometry->morphTargets;
+    if (targets.size() == 1) {
+        out = targets[0].positions;
+        return;
+    }
+    const auto last = static_cast<int>(targets.size()) - 1;
+    const auto& a = targets[std::clamp(interpolator.startTarget, 0, last)].positions;
+    const auto& b = targets[std::clamp(interpolator.endTarget, 0, last)].positions;
+    const float f = interpolator.time != 0.0f ? interpolator.position / interpolator.time : 0.0f;
+    out.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) out[i] = i < b.size() ? a[i] * (1.0f - f) + b[i] * f : a[i];
+}
+
+std::unique_ptr<Clump> Clump::Create() {
+    std::unique_ptr<Clump> clump(new Clump());
+    clump->frames_.push_back(Frame::Create());
+    return clump;
+}
+
+Clump::~Clump() {
+    atomics_.clear();
+    // Children first, so no frame outlives its parent's bookkeeping.
+    while (!frames_.empty()) frames_.pop_back();
+}
+
+Frame* Clump::AddFrame(Frame* parent) {
+    frames_.push_back(Frame::Create());
+    Frame* frame = frames_.back().get();
+    if (parent) parent->AddChild(frame);
+    return frame;
+}
+
+Atomic* Clump::AddAtomic(Frame* frame, std::shared_ptr<Geometry> geometry) {
+    atomics_.push_back(std::make_unique<Atomic>());
+    Atomic* atomic = atomics_.back().get();
+    atomic->frame = frame ? frame : GetFrame();
+    atomic->geometry = std::move(geometry);
+    return atomic;
+}
+
+void Clump::Render() {
+    Camera* camera = Camera::Current();
+    if (!camera) return;
+    renderer::Lighting lighting;
+    GatherLights(camera->GetWorldLights(), LightAtomics, lighting);
+    static thread_local std::vector<glm::vec3> positions;
+    for (const auto& atomic : atomics_) {
+        Geometry* g = atomic->geometry.get();
+        if (!(atomic->flags & AtomicRender) || !g || g->morphTargets.empty() || g->triangles.empty()) continue;
+        const bool morphing = g->morphTargets.size() > 1;
+        const bool changing = morphing || g->dynamicVertices;
+        if (!g->gpu || !g->gpu->Valid()) {
+            g->gpu = std::make_unique<GpuMesh>();
+            const MorphTarget& t = g->morphTargets[0];
+            renderer::MeshSource source;
+            source.positions = t.positions.data();
+            source.normals = t.normals.size() == t.positions.size() ? t.normals.data() : nullptr;
+            source.prelit = g->prelit.size() == t.positions.size() ? g->prelit.data() : nullptr;
+            source.texCoords = !g->texCoords.empty() && g->texCoords[0].size() == t.positions.size()
+                                   ? g->texCoords[0].data() : nullptr;
+            source.vertexCount = static_cast<int>(t.positions.size());
+            source.triangles = &g->triangles;
+            if (!renderer::BuildMesh(*g->gpu, source, changing)) continue;
+        }
+        if (morphing) {
+            atomic->InterpolatedPositions(positions);
+            renderer::UpdatePositions(*g->gpu, positions);
+        } else if (g->dynamicVertices) {
+            const MorphTarget& t = g->morphTargets[0];
+            renderer::UpdatePositions(*g->gpu, t.positions, t.normals.size() == t.positions.size() ? &t.normals : nullptr);
+        }
+        renderer::MeshStyle style;
+        style.lighting = (g->flags & GeoLight) ? &lighting : nullptr;
+        style.prelit = (g->flags & GeoPrelit) && !g->prelit.empty();
+        style.modulate = true;
+        style.textured = (g->flags & (GeoTextured | GeoTextured2)) != 0;
+        renderer::DrawMesh(*g->gpu, atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f), style, g->materials);
+    }
+}
+
+}  // namespace engine
