@@ -9,12 +9,14 @@
 #include "app/CTavrinoxDoc.h"
 #include "app/CTavrinoxMenu.h"
 #include "app/CTavrinoxView.h"
+#include "app/TavrinoxArt.h"
 #include "engine/core/Engine.h"
 
 CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     : m_pView(new CTavrinoxView(document, this)), m_pMenu(std::make_unique<CTavrinoxMenu>(this, document, app)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowIcon(TavrinoxWindowIcon());
     setCentralWidget(m_pView);
     FitToFrame();
     OnTitleChanged(document->GetTitle().empty() ? "Untitled" : document->GetTitle());

@@ -155,13 +155,18 @@ void CTavrinoxDoc::OnConnectServer() {
         if (g_pSocket->Connect(m_strHost, m_nPort)) break;
     }
     g_pSocket->SendString(kDispInit);
+    AwaitFirstShow();
+    SetTitle("Connected server (" + dialog.m_strServer + ") ");
+}
+
+void CTavrinoxDoc::AwaitFirstShow() {
+    m_nLastIndex = kNoIndex;
     m_bAwaitFirstShow = 1;
     PostToAgents(MSG_START);
     m_pLogManager->Reset();
     m_pLogManager->m_nSource = 1;
     m_pLogManager->m_bLive = 1;
     m_pLogManager->RestartAtNormalSpeed();
-    SetTitle("Connected server (" + dialog.m_strServer + ") ");
 }
 
 void CTavrinoxDoc::OnKickOff() {

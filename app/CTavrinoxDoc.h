@@ -56,6 +56,8 @@ public:
     void OnDisconnect();
     // Drains and deletes the server socket.
     void CloseSocket();
+    // Makes the store an empty live match that waits for the connection's first show.
+    void AwaitFirstShow();
 
     void OnShowInfo(ShowInfo2* record) override;
     // Stores one show record (network order; converted in place) as a cycle; 0 without a

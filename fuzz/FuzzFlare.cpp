@@ -1,7 +1,5 @@
 // A lens-flare file as the stadium scene loads it, with the default data set's flare images,
 // then drawn for a camera that looks at the sun, past it, and away from it.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -56,11 +54,30 @@ void Aim(Frame& frame, glm::vec3 at) {
 View* Setup() {
     fuzz::QuietMessageBoxes();
     if (!fuzz::StartEngine() || !tools::WriteOverlays(fuzz::ScratchDir())) return nullptr;
-    std::filesystem::create_directories(fuzz::ScratchDir() + "/misc");
-    if (::chdir(fuzz::ScratchDir().c_str()) != 0) return nullptr;
+    std::error_code ec;
+    std::filesystem::create_directories(fuzz::ScratchDir() + "/misc", ec);
+    if (ec) return nullptr;
     static std::unique_ptr<View> view = MakeView();
     return view.get();
 }
+
+// The flare reads its file and images below the working directory: the scratch folder, for
+// one input only, so that the next input's path means what it meant.
+class InScratchDir {
+public:
+    InScratchDir() : former_(std::filesystem::current_path(ec_)) {
+        if (!ec_) std::filesystem::current_path(fuzz::ScratchDir(), ec_);
+    }
+    ~InScratchDir() {
+        std::error_code ignored;
+        std::filesystem::current_path(former_, ignored);
+    }
+    bool Entered() const { return !ec_; }
+
+private:
+    std::error_code ec_;
+    std::filesystem::path former_;
+};
 
 }  // namespace
 
@@ -68,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static View* view = Setup();
     // Textures stay read between inputs, so that each input costs only its own file.
     static std::vector<std::shared_ptr<Texture>> read;
-    if (!view || !fuzz::WriteFile("misc/flares.dat", data, size)) return 0;
+    if (!view || !fuzz::WriteFile(fuzz::ScratchDir() + "/misc/flares.dat", data, size)) return 0;
+    const InScratchDir inScratch;
+    if (!inScratch.Entered()) return 0;
     LensFlare flare;
     if (LensFlareLoad(&flare, "misc\\flares.dat") && flare.enabled) {
         flare.sunPosition = glm::vec3(500, 100, 300);

@@ -1,42 +1,42 @@
-// A match log as the document opens it: the store reads it from an archive, then playback
-// walks its first and last cycles and one step beyond each end.
+// A match log as the monitor opens it: a file, opened through the document's own open (the
+// call File > Open makes), so that the archive's file window reads it; then playback steps
+// through every cycle forwards and back again, and one step beyond each end.
+#include <memory>
+
+#include "app/CTavrinoxDoc.h"
 #include "fuzz/FuzzTarget.h"
 #include "matchdata/CLog3DManager.h"
-#include "matchdata/CLogDocument.h"
-#include "platform/Archive.h"
 
 namespace {
 
-class NoView : public CLogDocument {
-public:
-    bool HasView() const override { return false; }
-};
-
-constexpr int kWalked = 8;  // cycles at each end
-
-void Visit(CLog3DManager& store, int index) {
-    store.GotoCycle(index);
-    fuzz::Expect(store.m_nCursor >= -1 && store.m_nCursor < kMaxCycles, "a cursor inside the store");
-    store.GetCurrentMessage();
+// Steps until the cursor stands still; the message of each cycle shown is read, as the
+// heads-up display reads it.
+template <typename Step>
+void Walk(CLog3DManager& store, Step step) {
+    for (;;) {
+        const int cursor = store.m_nCursor;
+        step();
+        store.GetCurrentMessage();
+        if (store.m_nCursor == cursor) return;
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static NoView document;
-    // One store for every input, reset before each as the document resets it before an open.
-    static CLog3DManager store(&document);
-    store.Reset();
-    auto archive = platform::Archive::FromMemory({data, data + size}, "match.rcg");
-    try {
-        store.Serialize(*archive);
-    } catch (const platform::ArchiveEndOfFile&) {
-        return 0;
-    }
+    static const std::string path = fuzz::ScratchDir() + "/match.rcg";
+    static const std::unique_ptr<CTavrinoxDoc> document = [] {
+        fuzz::QuietMessageBoxes();
+        return std::make_unique<CTavrinoxDoc>();
+    }();
+    if (!fuzz::WriteFile(path, data, size)) return 0;
+    if (!document->OnOpenDocument(path)) return 0;
+    CLog3DManager& store = *document->GetLogManager();
     fuzz::Expect(store.m_nCount >= 0 && store.m_nCount <= kMaxCycles, "a cycle count the store can hold");
-    for (int i = -1; i < kWalked; ++i) Visit(store, i);
-    for (int i = store.m_nCount - kWalked; i <= store.m_nCount; ++i) Visit(store, i);
-    store.StepBack();
-    store.StepForward();
+    document->GotoCycle(-1);
+    Walk(store, [&store] { store.StepForward(); });
+    document->GotoCycle(store.m_nCount);
+    Walk(store, [&store] { store.StepBack(); });
+    document->GotoCycle(-1);
     return 0;
 }

@@ -3,13 +3,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The file's bytes; false when it cannot be opened or a read fails.
+bool ReadWhole(const fs::path& path, std::vector<char>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char block[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + n);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    return read;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<fs::path> inputs;
@@ -31,10 +45,13 @@ int main(int argc, char** argv) {
     }
     std::sort(inputs.begin(), inputs.end());
     for (const fs::path& path : inputs) {
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);
+        std::vector<char> bytes;
+        if (!ReadWhole(path, bytes)) {
+            std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+            return 1;
+        }
         // As libFuzzer does, an empty input still comes with a valid pointer.
         static const std::uint8_t none = 0;
         LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

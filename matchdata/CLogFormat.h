@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <memory>
 
 #include "common/Point2D.h"
@@ -83,19 +84,19 @@ inline void FieldToWorld(double x, double y, CPoint3D& world, CPoint2D& field) {
     world = CPoint3D(static_cast<float>(950.0 + static_cast<double>(kWorldScaleX) * x), kWorldHeight,
                      static_cast<float>(737.0 + static_cast<double>(kWorldScaleZ) * y));
 }
-// 90 - angle in degrees, brought into -180..180.
-inline double WorldDirection(double serverDegrees) {
-    double d = 90.0 - serverDegrees;
-    while (d > 180.0) d -= 360.0;
-    while (d < -180.0) d += 360.0;
-    return d;
+// v brought into -half..half by as many whole turns as it lies beyond, taken at once: a
+// log's angle can be thousands of turns off.
+inline double WrapTurns(double v, double half, double turn) {
+    if (v > half) v -= turn * std::ceil((v - half) / turn);
+    if (v < -half) v += turn * std::ceil((-half - v) / turn);
+    return v;
 }
+// 90 - angle in degrees, brought into -180..180.
+inline double WorldDirection(double serverDegrees) { return WrapTurns(90.0 - serverDegrees, 180.0, 360.0); }
 // A version-2 body angle (radians) brought into -pi..pi, in degrees; pi, 2 pi and the degrees
 // per radian are taken at single precision.
 inline double BodyAngleDegrees(double radians) {
     constexpr double kPi = static_cast<double>(3.1415927f);
     constexpr double kTwoPi = static_cast<double>(6.2831855f);
-    while (radians > kPi) radians -= kTwoPi;
-    while (radians < -kPi) radians += kTwoPi;
-    return radians * kDegreesPerRadian;
+    return WrapTurns(radians, kPi, kTwoPi) * kDegreesPerRadian;
 }

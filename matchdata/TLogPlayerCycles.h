@@ -26,6 +26,7 @@ public:
 
     // Releases every record and empties every text; names and boards keep their values.
     void Reset() {
+        m_bShownKnown = false;
         for (Slot& slot : m_Slots) {
             slot.record.reset();
             slot.text = {};
@@ -65,12 +66,21 @@ public:
     }
 
     // The cycle whose record shows cycle index: the cycle itself, or, when the log has no
-    // record for it, the nearest earlier cycle that has one (index when there is none).
+    // record for it, the nearest earlier cycle that has one (index when there is none). Each
+    // slot learns its answer once, so that playing through a long hole costs no search a step.
     int ShownCycle(int index) const {
-        for (int i = index < static_cast<int>(m_Slots.size()) ? index : static_cast<int>(m_Slots.size()) - 1; i >= 0; --i) {
-            if (m_Slots[i].record) return i;
+        const int last = index < static_cast<int>(m_Slots.size()) ? index : static_cast<int>(m_Slots.size()) - 1;
+        if (last < 0) return index;
+        if (!m_bShownKnown) {
+            int shown = -1;
+            for (std::size_t i = 0; i < m_Slots.size(); ++i) {
+                if (m_Slots[i].record) shown = static_cast<int>(i);
+                m_Slots[i].shown = shown;
+            }
+            m_bShownKnown = true;
         }
-        return index;
+        const int shown = m_Slots[last].shown;
+        return shown >= 0 ? shown : index;
     }
 
     int GetCount() const { return m_nCount; }
@@ -100,6 +110,7 @@ protected:
         std::unique_ptr<Record> record;
         TextSpan text;
         std::uint8_t board = 0;
+        mutable int shown = -1;  // ShownCycle's answer, while m_bShownKnown
     };
 
     explicit TLogPlayerCycles(CLogDocument* owner) : m_pTexts(std::make_shared<MessageTexts>()), m_pOwner(owner) {}
@@ -113,6 +124,7 @@ protected:
     // or when memory is exhausted.
     Slot* SlotAt(int index) {
         if (index < 0 || index >= kMaxCycles) return nullptr;
+        m_bShownKnown = false;  // its record may change
         if (index >= static_cast<int>(m_Slots.size())) {
             try {
                 m_Slots.resize(static_cast<std::size_t>(index) + 1);
@@ -167,6 +179,7 @@ protected:
 
     int m_nCount = 0;
     int m_nCursor = 0;
+    mutable bool m_bShownKnown = false;  // every slot's shown is up to date
     std::string m_strLeftName;
     std::string m_strRightName;
     std::vector<Slot> m_Slots;

@@ -9,3 +9,6 @@ inline int DialogUnitsX(const QWidget& widget, int units) {
     const int base = (letters / 26 + 1) / 2;
     return (units * base + 2) / 4;
 }
+
+// Heights given in dialog units: a unit down is an eighth of the font's height.
+inline int DialogUnitsY(const QWidget& widget, int units) { return (units * widget.fontMetrics().height() + 4) / 8; }

@@ -17,48 +17,72 @@ namespace {
 
 constexpr int kLine = 80;  // 79 characters and the terminator
 
-// The ranges that make sense for the file's numbers; anything outside, infinities and NaN
-// included, makes the file bad, so that no drawn size or fog byte can overflow.
+// The ranges the drawing is built for: a finite number outside its range is taken at the
+// nearer end, so that no drawn size or fog byte can overflow; infinities and NaN make the
+// file bad. Numbers are read as doubles, so that a finite number too large for a float is
+// clamped too.
 struct Range {
-    float low, high;
-    bool Holds(float v) const { return v >= low && v <= high; }
+    double low, high;
+    bool Clamp(double v, float& out) const {
+        if (!std::isfinite(v)) return false;
+        out = static_cast<float>(std::clamp(v, low, high));
+        return true;
+    }
 };
-constexpr Range kFadeTime{0.0f, 100000.0f};  // time units; the scene steps 10 a frame
-constexpr Range kGlare{0.0f, 100.0f};
-constexpr Range kDistance{-100.0f, 100.0f};  // screen widths of 800 pixels
-constexpr Range kSize{0.0f, 100.0f};
-constexpr Range kAlpha{0.0f, 1.0f};
+constexpr Range kFadeTime{0.0, 100000.0};  // time units; the scene steps 10 a frame
+constexpr Range kGlare{0.0, 100.0};
+constexpr Range kDistance{-100.0, 100.0};  // screen widths of 800 pixels
+constexpr Range kSize{0.0, 100.0};
+constexpr Range kAlpha{0.0, 1.0};
 
-// Reads the flare's settings and elements; false on the first thing missing or bad.
+// Reads one number from a line of its own; false when the line or its number is missing or
+// not finite.
+bool ReadSetting(std::FILE* file, const Range& range, float& out) {
+    char line[kLine];
+    double v = 0.0;
+    return std::fgets(line, kLine, file) && std::sscanf(line, "%lf ", &v) == 1 && range.Clamp(v, out);
+}
+
+struct ElementLine {
+    float distance = 0.0f, size = 0.0f, alpha = 0.0f;
+    // A line holds at most 79 characters, so each word fits its buffer.
+    char name[kLine], mask[kLine];
+};
+
+// Reads one element line; false when it is missing, short of a value, has a number that is
+// not finite or a name too long.
+bool ReadElementLine(std::FILE* file, ElementLine& e) {
+    char line[kLine];
+    double distance = 0.0, size = 0.0, alpha = 0.0;
+    if (!std::fgets(line, kLine, file) ||
+        std::sscanf(line, "%lf%lf%lf%79s%79s", &distance, &size, &alpha, e.name, e.mask) != 5)
+        return false;
+    if (std::strlen(e.name) > LensFlare::kMaxName || std::strlen(e.mask) > LensFlare::kMaxName) return false;
+    return kDistance.Clamp(distance, e.distance) && kSize.Clamp(size, e.size) && kAlpha.Clamp(alpha, e.alpha);
+}
+
+// Reads the flare's settings and elements; false on the first thing missing or bad. A count
+// above what the record holds keeps the first elements, when the file holds all it counts.
 bool ReadFlareFile(LensFlare* flare, std::FILE* file) {
     char line[kLine];
     float fadeTime = 0.0f, glare = 0.0f;
-    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%f ", &fadeTime) != 1 || !kFadeTime.Holds(fadeTime))
-        return false;
-    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%f ", &glare) != 1 || !kGlare.Holds(glare))
-        return false;
+    if (!ReadSetting(file, kFadeTime, fadeTime) || !ReadSetting(file, kGlare, glare)) return false;
     int count = 0;
-    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%d ", &count) != 1) return false;
-    if (count <= 0 || count > LensFlare::kMaxElements) return false;
-    flare->count = count;
+    if (!std::fgets(line, kLine, file) || std::sscanf(line, "%d ", &count) != 1 || count <= 0) return false;
+    flare->count = std::min(count, LensFlare::kMaxElements);
     flare->glare = glare;
     // A fade time of 0, -0 included, makes the rate infinite: the fade jumps between 0 and 1.
     flare->rate = fadeTime > 0.0f ? 1.0f / fadeTime : std::numeric_limits<float>::infinity();
     for (int i = 0; i < count; ++i) {
-        // A line holds at most 79 characters, so each word fits its buffer.
-        char name[kLine], mask[kLine];
-        float distance = 0.0f, size = 0.0f, alpha = 0.0f;
-        if (!std::fgets(line, kLine, file) ||
-            std::sscanf(line, "%f%f%f%79s%79s", &distance, &size, &alpha, name, mask) != 5)
-            return false;
-        if (std::strlen(name) > LensFlare::kMaxName || std::strlen(mask) > LensFlare::kMaxName) return false;
-        if (!kDistance.Holds(distance) || !kSize.Holds(size) || !kAlpha.Holds(alpha)) return false;
+        ElementLine read;
+        if (!ReadElementLine(file, read)) return false;
+        if (i >= flare->count) continue;
         LensFlareElement& e = flare->elements[i];
-        e.size = size;
-        e.alpha = alpha * 255.0f;
-        const float d = distance * 800.0f;
-        e.signedSquaredDistance = distance < 0.0f ? -d * d : d * d;
-        e.texture = TextureRead(name, mask);
+        e.size = read.size;
+        e.alpha = read.alpha * 255.0f;
+        const float d = read.distance * 800.0f;
+        e.signedSquaredDistance = read.distance < 0.0f ? -d * d : d * d;
+        e.texture = TextureRead(read.name, read.mask);
         if (!e.texture) return false;
     }
     return true;

@@ -40,13 +40,15 @@ struct LensFlare {
 extern LensFlare g_LensFlare;
 
 // The flare file (text, read a line of at most 79 characters at a time):
-//   fade time (time units of a full fade), glare factor, element count (1 to 16), then one
-//   line an element: distance, size, alpha (0..1), texture name, mask name (names of at most
-//   19 characters, read from the image path "textures\"). The numbers must lie in ranges
-//   that make sense: fade time 0 to 100000, glare 0 to 100, distance -100 to 100, size 0 to
-//   100, alpha 0 to 1.
+//   fade time (time units of a full fade), glare factor, element count, then one line an
+//   element: distance, size, alpha (0..1), texture name, mask name (names of at most 19
+//   characters, read from the image path "textures\"). A finite number outside the range the
+//   drawing is built for is taken at its nearer end: fade time 0 to 100000, glare 0 to 100,
+//   distance -100 to 100, size 0 to 100, alpha 0 to 1. Of more than 16 elements the first 16
+//   are kept.
 // 1 when loaded, and when there is no file name or no file (the flare stays disabled); 0
-// for a bad file, whose textures are destroyed again.
+// for a bad file (a line missing, a value short, a number not finite, a count of 0 or less,
+// a name too long, a texture missing), whose textures are destroyed again.
 int LensFlareLoad(LensFlare* flare, const char* fileName);
 void LensFlareUpdate(LensFlare* flare, engine::Camera* camera, float timeStep);
 // Tints what is drawn next towards (255, 255, 238) by the flare's glare, through fog.

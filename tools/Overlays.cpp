@@ -28,13 +28,15 @@ constexpr FlareElement kFlare[] = {
 };
 
 // The statistics panel: a title bar over a small pitch cut into the three zones whose cells
-// the heads-up display fills (their centres 55, 105 and 163 pixels from the left).
-constexpr int kPanelW = 216, kPanelH = 112;
+// the heads-up display fills. Its cells are 24 x 14 pixels, centred 55, 105 and 163 pixels
+// from the left, their tops 35, 60 and 93 pixels down: the pitch holds all of them with room
+// to spare, its goals at the height of the middle row.
+constexpr int kPanelW = 216, kPanelH = 120;
 
 Picture StatsPanel() {
     Picture p(kPanelW, kPanelH, {18, 34, 70});
     p.FillRect(0, 0, kPanelW, 16, {40, 70, 140});
-    const int left = 30, right = 190, top = 24, bottom = 104;
+    const int left = 30, right = 190, top = 24, bottom = 112, middle = (top + bottom) / 2;
     p.FillRect(left, top, right - left, bottom - top, {40, 110, 50});
     const Colour line{220, 230, 220};
     p.FillRect(left, top, right - left, 1, line);
@@ -42,8 +44,8 @@ Picture StatsPanel() {
     p.FillRect(left, top, 1, bottom - top, line);
     p.FillRect(right - 1, top, 1, bottom - top, line);
     for (const int x : {80, 134}) p.FillRect(x, top, 1, bottom - top, {150, 190, 150});
-    p.FillRect(left - 4, 52, 4, 24, line);
-    p.FillRect(right, 52, 4, 24, line);
+    p.FillRect(left - 4, middle - 12, 4, 24, line);
+    p.FillRect(right, middle - 12, 4, 24, line);
     return p;
 }
 

@@ -439,7 +439,9 @@ Picture FacePicture() {
     return p;
 }
 
-constexpr Colour kShirtA{200, 30, 35}, kShirtB{30, 70, 200};
+// Team A plays on the left and wears the blue the heads-up display writes its name in; team B
+// wears the display's orange.
+constexpr Colour kShirtA{0x29, 0x81, 0xFF}, kShirtB{0xFF, 0xAD, 0x3E};
 
 std::vector<std::pair<std::string, std::function<Picture()>>> PlayerTextures() {
     std::vector<std::pair<std::string, std::function<Picture()>>> t = {
@@ -448,7 +450,7 @@ std::vector<std::pair<std::string, std::function<Picture()>>> PlayerTextures() {
         {"leg1a", [] { return LegPicture({245, 245, 245}, kShirtA); }},
         {"shirt2a", [] { return ShirtPicture(kShirtB, 0); }},
         {"shirt2b", [] { return ShirtPicture(kShirtB, 0); }},
-        {"leg2a", [] { return LegPicture({20, 25, 60}, {240, 240, 240}); }},
+        {"leg2a", [] { return LegPicture({35, 30, 30}, kShirtB); }},
         {"skin", [] { return NoisePicture(16, 16, {225, 180, 145}, 4, 24); }},
         {"face", FacePicture},
         {"hair", [] { return NoisePicture(16, 16, {60, 40, 25}, 8, 25); }},

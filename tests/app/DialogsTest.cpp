@@ -17,6 +17,7 @@
 #include "app/CCycleDlg.h"
 #include "app/CServerConnectionDlg.h"
 #include "matchdata/CLog3DManager.h"
+#include "qtglue/DialogUnits.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TextsFit.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using ConnectionDialog = DocTest;
 using DialogTexts = DocTest;
+using AboutBox = DocTest;
 
 TEST_F(DialogTexts, EveryTextFitsItsWidget) {
     const struct {
@@ -59,6 +61,38 @@ TEST_F(DialogTexts, EveryTextFitsItsWidget) {
             SaveWindowPicture(*dlg, std::string("dialog-") + d.name + "-" + font.name);
             EXPECT_THAT(ClippedTexts(*dlg), testing::IsEmpty());
         }
+    }
+}
+
+// The icon 20 units in and 18 down, drawn there; the texts start to its right, the version 51
+// units in and level with its top; nothing is drawn to its left.
+TEST_F(AboutBox, ShowsTheIconAtItsPlaceAndTheTextsBesideIt) {
+    for (const TextFont& font : kTextFonts) {
+        SCOPED_TRACE(font.name);
+        const ScopedAppFont scoped(font);
+        CAboutDlg about;
+        about.show();
+        const QRect icon(about.m_labelIcon->mapTo(&about, QPoint(0, 0)), about.m_labelIcon->size());
+        EXPECT_EQ(icon.topLeft(), QPoint(DialogUnitsX(about, 20), DialogUnitsY(about, 18)));
+        EXPECT_EQ(icon.size(), QSize(CAboutDlg::kIconSize, CAboutDlg::kIconSize));
+        const QImage picture = about.grab().toImage();
+        picture.save(QString::fromStdString((TestOutputDir() / (std::string("about-icon-") + font.name + ".png")).string()));
+        const QRgb background = about.palette().color(QPalette::Window).rgb();
+        const auto drawn = [&](const QRect& r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) n += picture.pixel(x, y) == background ? 0 : 1;
+            return n;
+        };
+        EXPECT_GT(drawn(icon), icon.width() * icon.height() / 3);
+        EXPECT_EQ(drawn(QRect(0, 0, icon.left(), picture.height())), 0);
+        for (const QLabel* label : about.findChildren<QLabel*>()) {
+            if (label == about.m_labelIcon) continue;
+            EXPECT_GT(label->mapTo(&about, QPoint(0, 0)).x(), icon.right()) << label->text().toStdString();
+        }
+        const QPoint version = about.m_labelVersion->mapTo(&about, QPoint(0, 0));
+        EXPECT_NEAR(version.x(), DialogUnitsX(about, 51), 1);
+        EXPECT_EQ(version.y(), icon.top());
     }
 }
 

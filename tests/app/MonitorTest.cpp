@@ -13,6 +13,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "agents/CMAS_Message.h"
 #include "app/CTavrinoxMenu.h"
+#include "app/TavrinoxArt.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -36,6 +37,7 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     EXPECT_EQ(view->m_nTimerId, CTavrinoxView::kTimerId);
     EXPECT_EQ(app->GetMainFrame()->size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
     EXPECT_EQ(app->GetMainFrame()->windowTitle().toStdString(), "s1_v1.rcg - Tavrinox");
+    EXPECT_EQ(app->GetMainFrame()->windowIcon().pixmap(32).toImage(), TavrinoxIcon(32).toImage()) << "the frame wears the icon";
     EXPECT_EQ(view->m_World.GetAgentCount(), 37);
     ASSERT_EQ(Store()->m_bLoaded, 1);
     EXPECT_EQ(Store()->m_nCount, 100);

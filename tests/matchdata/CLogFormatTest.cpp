@@ -122,13 +122,14 @@ TEST(CLogFormat, WorldCoordinatesAndDirections) {
 
     const struct {
         double angle, direction;
-    } v1[] = {{0, 90}, {90, 0}, {-135, -135}, {270, -180}, {-90, 180}, {-270, 0}, {450, -0}};
+    } v1[] = {{0, 90}, {90, 0}, {-135, -135}, {270, -180}, {-90, 180}, {-270, 0}, {450, -0}, {32767, 83}, {-32768, 98}};
     for (const auto& c : v1) EXPECT_DOUBLE_EQ(WorldDirection(c.angle), c.direction) << c.angle;
 
     const struct {
         std::int32_t body32;
         double direction;
-    } v2[] = {{262144, -139.18311}, {-65536, 147.29578}, {0, 90}, {-262144, -40.81689}};
+    } v2[] = {{262144, -139.18311}, {-65536, 147.29578}, {0, 90}, {-262144, -40.81689},
+            {INT32_MAX, 21.95003}, {INT32_MIN, 158.05084}};  // thousands of turns
     for (const auto& c : v2) EXPECT_NEAR(WorldDirection(BodyAngleDegrees(c.body32 / 65536.0)), c.direction, 1e-4) << c.body32;
     EXPECT_NEAR(BodyAngleDegrees(4.0), -130.81689, 1e-4);
 }
@@ -228,6 +229,29 @@ TEST(CLogFormat, AHoleKeepsThePreviousCycle) {
         EXPECT_EQ(store.GetTeamInfo(0, 5)->m_nScore, 5) << "after cycle " << before;
     }
     EXPECT_EQ(store.GetReader()->FillCycle(7, nullptr), 0);
+}
+
+// Every step through a hole as long as the store shows the record before it, forwards and
+// back, and the record after it at its end.
+TEST(CLogFormat, PlayingThroughALongHoleShowsTheRecordBeforeIt) {
+    UlgShowPayload first = V3Show(1), last = V3Show(kMaxCycles);
+    SetV3Ball(first, 10, -5);
+    SetV3Ball(last, -20, 7);
+    LogWriter w;
+    w.UlgHeader(3).V3Show(first).V3Show(last);
+    CLog3DManager store(nullptr);
+    Load(store, w);
+    ASSERT_EQ(store.m_nCount, kMaxCycles);
+    int wrong = 0;
+    auto check = [&] {
+        const float expected = store.m_nCursor == kMaxCycles - 1 ? -20.0f : 10.0f;
+        if (store.GetBallState(store.m_nCursor)->m_FieldPos.x != expected) ++wrong;
+    };
+    for (int i = 1; i < kMaxCycles; ++i, check()) store.StepForward();
+    EXPECT_EQ(store.m_nCursor, kMaxCycles - 1);
+    for (int i = 1; i < kMaxCycles; ++i, check()) store.StepBack();
+    EXPECT_EQ(store.m_nCursor, 0);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CLogFormat, VersionTwoCycleFromALogAndFromALiveFrame) {

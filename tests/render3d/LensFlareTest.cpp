@@ -107,45 +107,70 @@ TEST_F(LensFlareTest, NoFileLeavesTheFlareDisabledAndBadFilesAreRefused) {
     EXPECT_EQ(TexDictionary::Current().FindNamedTexture("fred"), nullptr);
 }
 
-TEST_F(LensFlareTest, NumbersOutsideTheirRangesMakeTheFileBad) {
+TEST_F(LensFlareTest, FiniteNumbersAreTakenAtTheEndsOfTheirRangesAndOthersRefuseTheFile) {
     // The images that the hostile files name, so that only their numbers can refuse them.
     for (const char* name : {"flare1", "flare2", "flare3", "Replay", "ReplayMask"})
         WriteBmp(std::string("textures/") + name + ".bmp", 8, 8, kRed, kRed);
-    const std::pair<const char*, int> files[] = {
-        {"flare-size-1e30.dat", 0},     {"flare-size-render.dat", 0}, {"flare-glare-1e30.dat", 0},
-        {"flare-fadetime-nan.dat", 0}, {"flare-fadetime-minus-zero.dat", 1},
-    };
-    for (const auto& [name, loaded] : files) {
-        std::filesystem::copy_file(FixturePath(std::string("hostile/flare/") + name), "misc/flares.dat",
-                                   std::filesystem::copy_options::overwrite_existing);
-        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), loaded) << name;
-        EXPECT_EQ(flare.enabled, loaded) << name;
-        if (loaded) {
-            EXPECT_EQ(flare.rate, INFINITY) << "a fade time of -0 is one of 0: " << name;
-        }
-        LensFlareRelease(&flare);
-    }
+    std::string seventeen = "50\n0\n17\n", sixteenOfSeventeen = seventeen;
+    for (int i = 0; i < 17; ++i) seventeen += std::to_string(i) + " 5 1 fgreen fmask\n";
+    for (int i = 0; i < 16; ++i) sixteenOfSeventeen += "0 5 1 fgreen fmask\n";
+    // What a load gives: the rate, glare and count, and one element's squared distance, size
+    // and alpha (as stored: the file's alpha times 255).
     struct Case {
-        const char* text;
+        std::string file;  // a hostile file's name, or the text itself
         int loaded;
+        float rate = 0, glare = 0;
+        int count = 1, element = 0;
+        float distance2 = 0, size = 5, alpha = 255;
     };
+    const float inf = INFINITY;
     const Case cases[] = {
-        {"0\n0\n1\n0 5 1 fgreen fmask\n", 1},  // a fade time of 0: the fade jumps
-        {"100000\n100\n1\n-100 100 0 fgreen fmask\n", 1},
-        {"-1\n0\n1\n0 5 1 fgreen fmask\n", 0},
+        {"flare-size-1e30.dat", 1, 0.1f, 0.5f, 1, 0, 0, 100, 229.5f},
+        {"flare-size-render.dat", 1, 0.2f, 5, 5, 3, 14 * 800 * 14 * 800.0f, 100, 255},
+        {"flare-size-render.dat", 1, 0.2f, 5, 5, 0, 80 * 80, 0.6f, 0},
+        {"flare-glare-1e30.dat", 1, 0.1f, 100, 1, 0, 0, 1, 229.5f},
+        {"flare-fadetime-minus-zero.dat", 1, inf, 0.45f, 1, 0, 0, 1.6f, 229.5f},
+        {"flare-fadetime-nan.dat", 0},
+        {"0\n0\n1\n0 5 1 fgreen fmask\n", 1, inf},  // a fade time of 0: the fade jumps
+        {"-1\n0\n1\n0 5 1 fgreen fmask\n", 1, inf},
+        {"1e6\n0\n1\n0 5 1 fgreen fmask\n", 1, 1e-5f},
+        {"100000\n100\n1\n-100 100 0 fgreen fmask\n", 1, 1e-5f, 100, 1, 0, -6.4e9f, 100, 0},
+        {"50\n-0.5\n1\n0 5 1 fgreen fmask\n", 1, 0.02f, 0},
+        {"50\n101\n1\n0 5 1 fgreen fmask\n", 1, 0.02f, 100},
+        {"50\n0\n1\n101 5 1 fgreen fmask\n", 1, 0.02f, 0, 1, 0, 6.4e9f},
+        {"50\n0\n1\n-1e30 5 1 fgreen fmask\n", 1, 0.02f, 0, 1, 0, -6.4e9f},
+        {"50\n0\n1\n0 -1 1 fgreen fmask\n", 1, 0.02f, 0, 1, 0, 0, 0},
+        {"50\n0\n1\n0 1e300 1 fgreen fmask\n", 1, 0.02f, 0, 1, 0, 0, 100},
+        {"50\n0\n1\n0 5 1.5 fgreen fmask\n", 1, 0.02f, 0, 1, 0, 0, 5, 255},
+        {"50\n0\n1\n0 5 -0.2 fgreen fmask\n", 1, 0.02f, 0, 1, 0, 0, 5, 0},
+        {seventeen, 1, 0.02f, 0, 16, 15, 15 * 800 * 15 * 800.0f},  // the first 16 kept
+        {sixteenOfSeventeen, 0},  // a count the file does not hold
         {"inf\n0\n1\n0 5 1 fgreen fmask\n", 0},
-        {"50\n-0.5\n1\n0 5 1 fgreen fmask\n", 0},
-        {"50\n101\n1\n0 5 1 fgreen fmask\n", 0},
-        {"50\n0\n1\n101 5 1 fgreen fmask\n", 0},
+        {"50\n-inf\n1\n0 5 1 fgreen fmask\n", 0},
         {"50\n0\n1\nnan 5 1 fgreen fmask\n", 0},
-        {"50\n0\n1\n0 -1 1 fgreen fmask\n", 0},
-        {"50\n0\n1\n0 1e300 1 fgreen fmask\n", 0},
-        {"50\n0\n1\n0 5 1.5 fgreen fmask\n", 0},
+        {"50\n0\n1\n0 1e400 1 fgreen fmask\n", 0},  // beyond a double: infinite
+        {"50\n0\n1\n0 5 nan fgreen fmask\n", 0},
     };
     for (const Case& c : cases) {
-        WriteFlares(c.text);
-        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), c.loaded) << c.text;
-        EXPECT_EQ(flare.enabled, c.loaded) << c.text;
+        if (c.file.ends_with(".dat")) {
+            std::filesystem::copy_file(FixturePath("hostile/flare/" + c.file), "misc/flares.dat",
+                                       std::filesystem::copy_options::overwrite_existing);
+        } else {
+            WriteFlares(c.file);
+        }
+        const std::string what = c.file.substr(0, 40);
+        EXPECT_EQ(LensFlareLoad(&flare, "misc\\flares.dat"), c.loaded) << what;
+        EXPECT_EQ(flare.enabled, c.loaded) << what;
+        if (c.loaded) {
+            EXPECT_FLOAT_EQ(flare.rate, c.rate) << what;
+            EXPECT_FLOAT_EQ(flare.glare, c.glare) << what;
+            ASSERT_EQ(flare.count, c.count) << what;
+            const LensFlareElement& e = flare.elements[c.element];
+            EXPECT_FLOAT_EQ(e.signedSquaredDistance, c.distance2) << what;
+            EXPECT_FLOAT_EQ(e.size, c.size) << what;
+            EXPECT_FLOAT_EQ(e.alpha, c.alpha) << what;
+            EXPECT_NE(e.texture, nullptr) << what;
+        }
         LensFlareRelease(&flare);
     }
 }

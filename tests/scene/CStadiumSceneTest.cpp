@@ -560,6 +560,57 @@ TEST_F(HudTest, TheStatisticsPanelShowsPossessionOrLocalization) {
     }
 }
 
+// Whether the pixel is a mix of the two colours, as the edges of a glyph drawn over a ground.
+bool Mix(RGBA c, RGBA ground, RGBA ink, int tolerance) {
+    const int d[3] = {ink.r - ground.r, ink.g - ground.g, ink.b - ground.b};
+    const int got[3] = {c.r - ground.r, c.g - ground.g, c.b - ground.b};
+    const int k = std::abs(d[0]) >= std::abs(d[1]) && std::abs(d[0]) >= std::abs(d[2]) ? 0 : std::abs(d[1]) >= std::abs(d[2]) ? 1 : 2;
+    const float t = std::clamp(static_cast<float>(got[k]) / static_cast<float>(d[k]), 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(static_cast<float>(got[i]) - t * static_cast<float>(d[i])) > static_cast<float>(tolerance)) return false;
+    return true;
+}
+
+// Around every cell of the panel, possession and localization alike, the picture shows only
+// the panel's green and the cell's figures: no edge line, goal or dark border runs under them.
+TEST_F(HudTest, EveryStatisticsCellSitsOnTheGreen) {
+    CStadiumScene scene;
+    Start(scene);
+    scene.m_RenderOptions[OPT_MESSAGES] = 0;
+    StatsRecord record;
+    for (int team = 0; team < 2; ++team)
+        for (int zone = 0; zone < 4; ++zone) record.m_nTeamPercent[team][zone] = 88;
+    for (int zone = 0; zone < 3; ++zone) record.m_nZonePercent[zone] = 88;
+    director.m_bShowStats = 1;
+    director.m_pStatsRecord = &record;
+    store.m_bFirstHalf = 1;
+    const RGBA green{40, 110, 50, 255}, lightBlue{193, 218, 255, 255}, lightOrange{255, 206, 149, 255};
+    const struct {
+        int mode, row;
+        RGBA figures;
+        const char* name;
+    } rows[] = {{2, 71, lightBlue, "hud_stats_cells_possession"},
+                {2, 129, lightOrange, "hud_stats_cells_possession"},
+                {3, 96, kWhite, "hud_stats_cells_localization"}};
+    for (const auto& r : rows) {
+        record.m_nDisplayMode = r.mode;
+        const Image picture = Frame(scene, r.name);
+        for (const int column : {599, 649, 707}) {
+            SCOPED_TRACE(std::string(r.name) + " row " + std::to_string(r.row) + " column " + std::to_string(column));
+            const int x0 = column - 12 - 3, x1 = column + 12 + 3, y0 = r.row - 3, y1 = r.row + 14 + 3;
+            int strange = 0, figure = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const RGBA c = PixelAt(picture, x, y);
+                    figure += Near(c, r.figures, 24) ? 1 : 0;
+                    strange += Mix(c, green, r.figures, 12) ? 0 : 1;
+                }
+            EXPECT_GT(figure, 20) << "the figures are drawn";
+            EXPECT_EQ(strange, 0);
+        }
+    }
+}
+
 TEST_F(HudTest, TheReplaySignBlinksEvery400MsAndHidesTheMatchLines) {
     CStadiumScene scene;
     Start(scene);

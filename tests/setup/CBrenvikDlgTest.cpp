@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "support/MessageBoxRecorder.h"
+#include "setup/BrenvikArt.h"
 #include "setup/CBrenvikAboutDlg.h"
 #include "setup/CBrenvikDlg.h"
 #include "support/TestPaths.h"
@@ -56,6 +57,7 @@ TEST_F(BrenvikDlg, NoSettingsPreselectsCurrentDeviceAndModeAndOkWritesThem) {
     ASSERT_GE(dlg.m_cbModes->count(), 1);
     EXPECT_EQ(dlg.m_cbDevices->currentData().toInt(), engine::GetCurrentSubSystem());
     EXPECT_EQ(dlg.m_cbModes->currentData().toInt(), engine::GetCurrentVideoMode());
+    EXPECT_EQ(dlg.windowIcon().pixmap(32).toImage(), BrenvikIcon(32).toImage()) << "the program's icon";
     // The lists keep the engine's order, and each item carries its index.
     for (int j = 0; j < dlg.m_cbModes->count(); ++j) {
         engine::VideoMode mode;
@@ -143,6 +145,7 @@ TEST_F(BrenvikDlg, EngineThatCannotOpenLeavesTheListsEmpty) {
     EXPECT_EQ(boxes.boxes()[0].flags, platform::MbOk | platform::MbIconError);
     EXPECT_EQ(dlg.m_cbDevices->count(), 0);
     EXPECT_EQ(dlg.m_cbModes->count(), 0);
+    EXPECT_TRUE(dlg.windowIcon().isNull()) << "the default icon";
     dlg.OnOK();
     EXPECT_EQ(dlg.result(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Tavrinox.ini"));

@@ -230,7 +230,7 @@ TEST_F(DataSetTest, EveryBitmapReadsThroughTheMaskedReader) {
         int clearX, clearY;    // a pixel the mask hides
     };
     const Case cases[] = {
-        {"./textures/", "FieldStats01", "FieldStats01Mask", 216, 112, 108, 56, 0, 0},
+        {"./textures/", "FieldStats01", "FieldStats01Mask", 216, 120, 108, 60, 0, 0},
         {"./textures/", "Replay", "ReplayMask", 124, 36, 62, 18, 0, 35},
         {"./textures/", "corona", "coronam", 64, 64, 32, 32, 0, 0},
         {"textures\\", "flare1", "flare1m", 64, 64, 32, 32, 0, 63},
@@ -663,8 +663,9 @@ protected:
     std::vector<std::unique_ptr<CAgentPlayer>> players;
 };
 
-bool Shirt(RGBA c) { return c.r > c.g + 60 && c.r > c.b + 60; }
+// The shirts in the heads-up display's colours: blue for the left team, orange for the right.
 bool BlueShirt(RGBA c) { return c.b > c.r + 60 && c.b > c.g + 40; }
+bool OrangeShirt(RGBA c) { return c.r > c.g + 40 && c.g > c.b + 40; }
 
 TEST_F(PlayerPictureTest, ACloseUpPlayerStridesAndAGroupStandsOnThePitch) {
     Aim(0.03f);
@@ -680,7 +681,7 @@ TEST_F(PlayerPictureTest, ACloseUpPlayerStridesAndAGroupStandsOnThePitch) {
     const Image first = Shot("dataset_player_stride0", place);
     near.m_pAnimObject->AddTime(0.25f);
     const Image second = Shot("dataset_player_stride1", place);
-    EXPECT_GT(Share(first, 300, 150, 500, 450, Shirt), 0.02) << "the red shirt in the middle";
+    EXPECT_GT(Share(first, 300, 150, 500, 450, BlueShirt), 0.02) << "the left team's shirt in the middle";
     int changed = 0;
     for (int y = 0; y < 600; y += 2)
         for (int x = 0; x < 800; x += 2) changed += Near(PixelAt(first, x, y), PixelAt(second, x, y), 10) ? 0 : 1;
@@ -705,6 +706,31 @@ TEST_F(PlayerPictureTest, ACloseUpPlayerStridesAndAGroupStandsOnThePitch) {
             m.RotateY(static_cast<float>(i) * 60.0f);
         }
     });
-    EXPECT_GT(Share(group, 300, 200, 500, 400, Shirt), 0.0);
     EXPECT_GT(Share(group, 300, 200, 500, 400, BlueShirt), 0.0);
+    EXPECT_GT(Share(group, 300, 200, 500, 400, OrangeShirt), 0.0);
+}
+
+// Each team close up, front and back: the left team (A) in the display's blue, the right team
+// (B) in its orange, and neither in the other's colour.
+TEST_F(PlayerPictureTest, EachTeamWearsTheColourTheHudGivesItsSide) {
+    using Test = bool (*)(RGBA);
+    const struct {
+        std::size_t player;
+        Test own, other;
+        const char* name;
+    } cases[] = {{0, BlueShirt, OrangeShirt, "dataset_team_left"}, {1, OrangeShirt, BlueShirt, "dataset_team_right"}};
+    Aim(0.03f);
+    const glm::vec3 centre = Centre(125.0f);
+    for (const auto& c : cases) {
+        for (const float turn : {0.0f, 180.0f}) {
+            SCOPED_TRACE(std::string(c.name) + (turn > 0 ? " back" : " front"));
+            const Image picture = Shot(c.name + std::string(turn > 0 ? "_back" : "_front"), [&] {
+                for (std::size_t i = 0; i < players.size(); ++i) players[i]->m_Model.SetPosition(0, -1000, 0);
+                players[c.player]->m_Model.SetPosition(centre.x, 128.5f, centre.z);
+                players[c.player]->m_Model.RotateY(turn);
+            });
+            EXPECT_GT(Share(picture, 300, 150, 500, 450, c.own), 0.05);
+            EXPECT_EQ(Share(picture, 0, 0, 800, 600, c.other), 0.0);
+        }
+    }
 }
