@@ -241,9 +241,26 @@ void CAgentSocket::OnReceive(int) {
 
 void CAgentSocket::OnClose(int) {}
 
-bool CAgentSocket::FromServer(const sockaddr_in& sender) {
+bool CAgentSocket::IsServerDatagram(const char* datagram, int length) {
+    if (length != kBufferSize) return false;
+    std::uint16_t word;
+    std::memcpy(&word, datagram, sizeof word);
+    switch (static_cast<std::int16_t>(ntohs(word))) {
+    case kModeShow:
+    case kModeMessage:
+    case kModePlayerType:
+    case kModeServerParams:
+    case kModePlayerParams: return true;
+    default: return false;
+    }
+}
+
+bool CAgentSocket::FromServer(const sockaddr_in& sender, const char* datagram, int length) {
     if (sender.sin_addr.s_addr != m_ServerAddr.sin_addr.s_addr) return false;
     if (m_bAnswered) return sender.sin_port == m_ServerAddr.sin_port;
+    // The server's port is not known before its first answer: only a datagram of the
+    // server's own kinds may name it, anything else from its host is dropped.
+    if (!IsServerDatagram(datagram, length)) return false;
     // Every datagram taken from now on comes from this sender.
     m_ServerAddr = sender;
     m_bAnswered = true;
@@ -257,7 +274,7 @@ bool CAgentSocket::FromServer(const sockaddr_in& sender) {
 void CAgentSocket::ReadDatagram() {
     sockaddr_in sender{};
     const int received = ReceiveFrom(m_Buffer, kBufferSize, sender);
-    if (received <= 0 || !FromServer(sender)) return;
+    if (received <= 0 || !FromServer(sender, m_Buffer, received)) return;
     DispatchDatagram(m_pDocument, m_Buffer, received);
 }
 

@@ -19,8 +19,10 @@ class CShowInfoSink;
 // thread; each one reads every pending datagram, so a long frame costs no datagrams.
 //
 // Only the server is heard: the first answer must come from the host the first command went
-// to, and from then on only datagrams from that answer's address and port are taken (the
-// server answers from a port of its own). Anything else is dropped without a word.
+// to and be a datagram of the kinds the server sends a monitor (2,056 bytes, a show, message,
+// player-type or parameter record); from then on only datagrams from that answer's address
+// and port are taken (the server answers from a port of its own). Anything else is dropped
+// without a word.
 //
 // Failed calls leave a socket error code behind (GetLastError), numbered as Windows Sockets
 // numbers them: kWsaeInval for a host that does not resolve, kWsaeWouldBlock when nothing is
@@ -82,6 +84,9 @@ public:
     // place and hands a show record to the document. datagram holds length bytes and is
     // aligned as a ShowInfo2 record, as the receive buffer is.
     static void DispatchDatagram(CShowInfoSink* document, char* datagram, int length);
+    // Whether a datagram is of a kind the server sends a monitor, its mode word still in
+    // network order.
+    static bool IsServerDatagram(const char* datagram, int length);
 
     bool CreateSocket(int port, int socketType, long events, const std::string& host);
     bool BindAndSetServer(int port, const std::string& host);
@@ -99,7 +104,7 @@ private:
     void SetLastErrorFromErrno();
     bool AdoptBoundSocket(long events);
     // Whether a datagram from sender is the server's; the first answer fixes the server's port.
-    bool FromServer(const sockaddr_in& sender);
+    bool FromServer(const sockaddr_in& sender, const char* datagram, int length);
     bool HasPending() const;
     int ReadPending(void* buffer, int length, QHostAddress* from, std::uint16_t* fromPort);
 

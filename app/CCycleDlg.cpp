@@ -95,11 +95,16 @@ void CCycleDlg::OnKillfocusCycle() {
 }
 
 bool CCycleDlg::eventFilter(QObject* watched, QEvent* event) {
-    // A failed validation's message box takes the focus too: that loss is not reported again.
-    if (watched == m_editCycle && event->type() == QEvent::FocusOut && isVisible() && !m_bInKillFocus) {
-        m_bInKillFocus = true;
+    // A failed validation's message box takes the focus, whether OK or the edit's own loss
+    // of the focus brought it: that loss is not validated again.
+    if (watched == m_editCycle && event->type() == QEvent::FocusOut && isVisible() && !IsValidating() && !m_bCancelling)
         OnKillfocusCycle();
-        m_bInKillFocus = false;
-    }
     return CDataDialog::eventFilter(watched, event);
+}
+
+// Cancel closes without a word: the edit losing the focus as the dialog goes is no move.
+void CCycleDlg::reject() {
+    m_bCancelling = true;
+    CDataDialog::reject();
+    m_bCancelling = false;
 }

@@ -43,7 +43,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange& dx) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
 
 private:
-    bool m_bInKillFocus = false;
+    bool m_bCancelling = false;
 };

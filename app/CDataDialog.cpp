@@ -7,7 +7,10 @@ int CDataDialog::DoModal() { return exec() == QDialog::Accepted ? platform::IdOk
 
 bool CDataDialog::UpdateData(bool saveAndValidate) {
     CDataExchange dx(saveAndValidate);
+    const bool validating = m_bValidating;
+    m_bValidating = validating || saveAndValidate;
     DoDataExchange(dx);
+    m_bValidating = validating;
     return !dx.Failed();
 }
 

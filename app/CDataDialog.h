@@ -14,6 +14,8 @@ public:
     // Fills the controls from the fields, or (save) reads them back; false when a field
     // failed its validation.
     bool UpdateData(bool saveAndValidate);
+    // Whether the controls are being read back, a failed validation's box perhaps open.
+    bool IsValidating() const { return m_bValidating; }
     // Runs when the dialog opens: fills the controls.
     virtual bool OnInitDialog();
     virtual void OnOK();
@@ -23,4 +25,7 @@ public:
 protected:
     virtual void DoDataExchange(CDataExchange& dx) = 0;
     void accept() override { OnOK(); }
+
+private:
+    bool m_bValidating = false;
 };

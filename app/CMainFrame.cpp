@@ -1,6 +1,9 @@
 #include "app/CMainFrame.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QOpenGLWindow>
 #include <QScreen>
 #include <QString>
@@ -20,7 +23,24 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     setCentralWidget(m_pView);
     FitToFrame();
     OnTitleChanged(document->GetTitle().empty() ? "Untitled" : document->GetTitle());
-    connect(m_pView->GetSurface(), &QOpenGLWindow::frameSwapped, this, [this] { ApplyVideoMode(); }, Qt::SingleShotConnection);
+    // A menu that closes, a dialog that closes or the frame coming back to the front leaves
+    // the keyboard with the frame's own window: it goes back to the view once that is done.
+    const auto keepKeyboard = [this] {
+        QMetaObject::invokeMethod(this, [this] { KeepKeyboardInView(); }, Qt::QueuedConnection);
+    };
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, keepKeyboard);
+    connect(qApp, &QApplication::focusChanged, this, keepKeyboard);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) connect(menu, &QMenu::aboutToHide, this, keepKeyboard);
+    // The menu bar keeps the focus when its keyboard navigation ends (Escape after Alt),
+    // without a sign of its own.
+    menuBar()->installEventFilter(this);
+    // The first frame of the built view: frames shown under a box while it was being built
+    // come before the engine has its mode.
+    m_VideoModeHook = connect(m_pView->GetSurface(), &QOpenGLWindow::frameSwapped, this, [this] {
+        if (!m_pView->IsBuilt()) return;
+        disconnect(m_VideoModeHook);
+        ApplyVideoMode();
+    });
 }
 
 // The view goes before the frame's other children so that the agents and the engine are
@@ -43,6 +63,17 @@ bool CMainFrame::event(QEvent* event) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize: FitToFrame(); break;
+    case QEvent::WindowUnblocked:
+        // A dialog closed. Without a window manager nobody gives the frame the keyboard back.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QWindow* focus = QGuiApplication::focusWindow();
+                if (!QApplication::activeModalWidget() && (!focus || !focus->isVisible())) activateWindow();
+                KeepKeyboardInView();
+            },
+            Qt::QueuedConnection);
+        break;
     default: break;
     }
     return handled;
@@ -52,6 +83,22 @@ void CMainFrame::FitToFrame() {
     if (m_bFullScreen || isFullScreen()) return;
     const QSize client = ClientSizeFor(m_WholeSize, windowHandle() ? windowHandle()->frameMargins() : QMargins());
     if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar() && event->type() == QEvent::KeyPress)
+        QMetaObject::invokeMethod(this, [this] { KeepKeyboardInView(); }, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::KeepKeyboardInView() {
+    QWindow* surface = m_pView->GetSurface();
+    if (QGuiApplication::focusWindow() == surface || !isActiveWindow() || !surface->isExposed()) return;
+    const bool menuOpen = QApplication::activePopupWidget() || (menuBar()->hasFocus() && menuBar()->activeAction());
+    if (menuOpen || QApplication::activeModalWidget()) return;
+    // The view's container hands the keyboard on to the window it holds.
+    if (!m_pView->hasFocus()) m_pView->setFocus(Qt::OtherFocusReason);
+    surface->requestActivate();
 }
 
 void CMainFrame::ApplyVideoMode() {

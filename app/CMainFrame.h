@@ -32,8 +32,13 @@ public:
     // 800 x 600, a frame that much larger. Runs by itself after the view's first frame.
     void ApplyVideoMode();
 
+    // Gives the view's window the keyboard while the frame is the active window and no menu
+    // or dialog is open, so that the camera keys reach it.
+    void KeepKeyboardInView();
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Sizes the client area to the window manager's frame, once that frame is known.
@@ -42,5 +47,6 @@ private:
     CTavrinoxView* m_pView;  // a child widget: Qt deletes it with the frame
     QSize m_WholeSize{kWidth, kHeight};  // the whole window, frame included, in a windowed mode
     bool m_bFullScreen = false;
+    QMetaObject::Connection m_VideoModeHook;
     std::unique_ptr<CTavrinoxMenu> m_pMenu;
 };

@@ -1,6 +1,8 @@
 #include "app/CRecentFileList.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Profile.h"
 
@@ -33,6 +35,14 @@ void CRecentFileList::Remove(std::size_t index) {
     if (index >= m_Files.size()) return;
     m_Files.erase(m_Files.begin() + static_cast<std::ptrdiff_t>(index));
     Save();
+}
+
+std::string CRecentFileList::FolderOfNewest() const {
+    if (m_Files.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(m_Files.front(), error).parent_path();
+    if (error || !std::filesystem::is_directory(folder, error)) return {};
+    return folder.string();
 }
 
 void CRecentFileList::Save() const {

@@ -16,6 +16,9 @@ public:
     // Takes the entry out of the list and saves it; an index past the list does nothing.
     void Remove(std::size_t index);
     const std::vector<std::string>& GetFiles() const { return m_Files; }
+    // The folder of the newest entry, where the next log is looked for; empty without an
+    // entry or when that folder is gone.
+    std::string FolderOfNewest() const;
 
 private:
     void Save() const;

@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -127,13 +128,23 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
         }
         printer.setPrinterName(name);
     }
+    // The window is never shown, so what goes wrong is said on the terminal.
+    if (m_pDocument->GetLogManager()->m_nCount <= 0) {
+        std::fprintf(stderr, "Tavrinox: nothing was printed: %s holds no cycle.\n", info.m_strFileName.c_str());
+        return false;
+    }
     // The first paint builds the view and starts its main loop; the frame is printed once the
     // agents hold the first cycle and the director's camera set-up has reached the cameramen.
     m_pMainFrame->layout()->activate();  // the hidden frame still gives the view its size
     CTavrinoxView* view = m_pMainFrame->GetView();
     view->grabFramebuffer();
+    if (!view->IsBuilt()) {
+        std::fprintf(stderr, "Tavrinox: the frame could not be printed: the view could not draw it.\n");
+        return false;
+    }
     const CLog3DManager* store = m_pDocument->GetLogManager();
-    const auto ready = [&] { return view->m_nLastCycle == store->m_nCursor && view->m_World.GetQueuedCount() == 0; };
+    const auto copied = [&] { return store->m_bLoaded && view->m_nLastCycle == store->m_nCursor; };
+    const auto ready = [&] { return copied() && view->m_World.GetQueuedCount() == 0; };
     const QDeadlineTimer deadline(kFirstFrameWaitMs);
     QEventLoop wait;
     QTimer check;
@@ -142,6 +153,11 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
     });
     check.start(10);
     if (!ready()) wait.exec();
+    if (!copied()) {
+        std::fprintf(stderr, "Tavrinox: nothing was printed: no cycle of %s was shown within %d seconds.\n",
+                     info.m_strFileName.c_str(), kFirstFrameWaitMs / 1000);
+        return false;
+    }
     view->UpdateFromLog();
     return view->OnPrint(printer);
 }

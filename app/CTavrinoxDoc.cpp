@@ -102,8 +102,13 @@ bool CTavrinoxDoc::OnNewDocument() {
 }
 
 bool CTavrinoxDoc::OnOpenDocument(const std::string& path) {
-    OnNewDocument();
     std::unique_ptr<platform::Archive> ar = platform::Archive::Open(path, platform::Archive::Mode::Load);
+    // A log that no reader takes is refused before anything of the open match is dropped.
+    if (const std::string refusal = ar ? CLog3DManager::RefusalOf(*ar) : std::string(); !refusal.empty()) {
+        platform::MessageBox(refusal, "Tavrinox", platform::MbOk | platform::MbIconWarning);
+        return false;
+    }
+    OnNewDocument();
     if (!ar) {
         platform::MessageBox(kOpenFailed, "Tavrinox", platform::MbOk | platform::MbIconWarning);
         return false;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
@@ -128,7 +129,10 @@ void CTavrinoxMenu::Build() {
     });
     On(ID_FILE_OPEN, [doc, frame, app] {
         if (!app || !doc->SaveModified()) return;
-        const QString path = QFileDialog::getOpenFileName(frame, "Open", QString(), "All Files (*)");
+        // The dialog opens where the last log came from, else in the working folder.
+        const std::string last = app->GetRecentFiles().FolderOfNewest();
+        const QString folder = last.empty() ? QDir::currentPath() : QString::fromStdString(last);
+        const QString path = QFileDialog::getOpenFileName(frame, "Open", folder, "All Files (*)");
         if (!path.isEmpty()) app->OpenDocumentFile(path.toStdString());
     });
     for (int id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id) {

@@ -99,8 +99,6 @@ CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
     m_pSurface->setFormat(format);
     QWidget* container = QWidget::createWindowContainer(m_pSurface, this);
     container->setFocusPolicy(Qt::StrongFocus);
@@ -195,11 +193,13 @@ void CTavrinoxView::MakeCurrent() {
 }
 
 void CTavrinoxView::initializeGL() {
-    if (!m_bBuilt) Build();
+    if (!m_bBuilt && !m_bBuilding) Build();
 }
 
+// A box shown while building (the video mode not chosen, a model without geometry) runs an
+// event loop: until the last agent is made, ticks are skipped and paints only clear.
 void CTavrinoxView::Build() {
-    m_bBuilt = true;
+    m_bBuilding = true;
     m_pFormerHost = engine::SetHost(this);
     LoadScene(0);
 
@@ -252,6 +252,10 @@ void CTavrinoxView::Build() {
 
     m_Scene.SetCameraFromAgent(m_pCameramen[3].get());
     m_Scene.m_bEnabled = 1;
+    m_bBuilding = false;
+    m_bBuilt = true;
+    // A paint that came while building only cleared, and started no timer.
+    if (m_pSurface->isExposed()) m_pSurface->requestUpdate();
 }
 
 template <typename Agent>
@@ -285,12 +289,18 @@ void CTavrinoxView::Teardown() {
     m_bBuilt = false;
 }
 
-void CTavrinoxView::paintGL() { OnDraw(); }
+// A box shown while painting runs an event loop, whose paints wait for this one to end.
+void CTavrinoxView::paintGL() {
+    if (m_bPainting) return;
+    m_bPainting = true;
+    OnDraw();
+    m_bPainting = false;
+}
 
 void CTavrinoxView::OnDraw() {
-    if (m_nTimerId == 0) m_nTimerId = m_Timer.SetTimer(kTimerId, kTimerPeriod);
+    if (m_nTimerId == 0 && m_bBuilt) m_nTimerId = m_Timer.SetTimer(kTimerId, kTimerPeriod);
     const CCamera3D* camera = m_Scene.GetCamera();
-    if (!camera || !camera->GetCamera()) {
+    if (!m_bBuilt || !camera || !camera->GetCamera()) {
         // Without an engine nothing covers the view.
         QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
         gl->glClearColor(0xCB / 255.0f, 0xDB / 255.0f, 0xE8 / 255.0f, 1.0f);
@@ -300,8 +310,11 @@ void CTavrinoxView::OnDraw() {
     RenderScene();
 }
 
+// A box shown during a tick or a paint (no sound device, the font folder refused) runs an
+// event loop: its ticks are skipped until the one that showed it has ended.
 void CTavrinoxView::OnTimer(unsigned) {
-    if (!m_bBuilt) return;
+    if (!m_bBuilt || m_bInTick || m_bPainting) return;
+    m_bInTick = true;
     // The agents' updates make engine calls (the crowd's texture swap), and another context
     // may be current, such as the one Qt composes the main frame in.
     MakeCurrent();
@@ -310,21 +323,24 @@ void CTavrinoxView::OnTimer(unsigned) {
         m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
     }
     UpdateFromLog();
+    m_bInTick = false;
 }
 
 void CTavrinoxView::UpdateFromLog() {
+    if (!m_bBuilt) return;
     CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
     const bool hookUp = store && !m_pDirector->m_pLogManager;
-    // Made before the lock is taken: a box telling of a missing sound device waits for the
-    // user, and message delivery goes on meanwhile.
-    CSound3D* sound = hookUp ? m_pDocument->GetSound() : nullptr;
+    if (hookUp) {
+        // A box telling of a missing sound device waits for the user: it comes after the tick,
+        // so that the match goes on behind it.
+        QMetaObject::invokeMethod(this, [this] { HookUpSound(); }, Qt::QueuedConnection);
+    }
     {
         std::lock_guard lock(m_World.GetLock());
         m_World.UpdateAgents();
         m_Scene.SetCameraFromAgent(m_pDirector->GetCurrentCamera());
 
         if (hookUp) {
-            m_World.SetSound(sound);
             m_Scene.m_pLogManager = store;
             m_pDirector->m_pLogManager = store;
             m_pRefree->m_pLogManager = store;
@@ -383,12 +399,20 @@ void CTavrinoxView::UpdateFromLog() {
     QCoreApplication::sendEvent(m_pSurface, &paint);
 }
 
+void CTavrinoxView::HookUpSound() {
+    if (!m_pDocument) return;
+    // Made before the lock is taken: message delivery goes on while a box is open.
+    CSound3D* sound = m_pDocument->GetSound();
+    std::lock_guard lock(m_World.GetLock());
+    m_World.SetSound(sound);
+}
+
 void CTavrinoxView::PostCameraKey(int type, float p3) {
     if (m_World.CountMsgsOfType(type) < kMaxQueuedOfType) m_World.PostMsgEx(m_pDirector.get(), nullptr, type, p3, 0.0f);
 }
 
 void CTavrinoxView::OnKeyDown(unsigned key) {
-    if (!m_pDirector) return;
+    if (!m_bBuilt) return;
     std::lock_guard lock(m_World.GetLock());
     if (key >= 0x30 && key <= 0x37) {
         if (m_World.CountMsgsOfType(MSG_FORCE_CAMERA) < kMaxQueuedOfType)

@@ -69,7 +69,7 @@ public:
     bool OnPrint(QPrinter& printer);
 
     CTavrinoxDoc* GetDocument() const { return m_pDocument; }
-    // Whether the agents have been built in the view's context.
+    // Whether every agent has been built in the view's context.
     bool IsBuilt() const { return m_bBuilt; }
     // The window the view draws into; it shows a frame after each paint.
     QOpenGLWindow* GetSurface() const;
@@ -109,6 +109,8 @@ private:
     // Takes the agent out of the world (cancelling its queued messages), then deletes it.
     template <typename Agent>
     void RemoveAndDelete(std::unique_ptr<Agent>& agent);
+    // The world's sound manager, the document's, made on first use.
+    void HookUpSound();
     // Posts a camera message unless three of its type are already queued.
     void PostCameraKey(int type, float p3);
 
@@ -118,6 +120,9 @@ private:
     CTavrinoxDoc* m_pDocument;
     Surface* m_pSurface;  // owned by its container, a child widget
     platform::UiTimer m_Timer;
-    bool m_bBuilt = false;
+    bool m_bBuilt = false;     // every agent made and registered
+    bool m_bBuilding = false;  // inside Build
+    bool m_bInTick = false;
+    bool m_bPainting = false;
     engine::Host* m_pFormerHost = nullptr;
 };

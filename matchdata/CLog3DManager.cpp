@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "matchdata/CLogDocument.h"
 #include "matchdata/CLogFormat.h"
@@ -25,6 +26,28 @@ constexpr std::size_t kHeaderBytes = 64;
 
 // Time of the last timer tick that passed the interval test, shared by the whole program.
 std::uint32_t g_lastTick = 0;
+
+// Versions of "ULG" logs, by the byte after the magic, that the readers take.
+constexpr std::uint8_t kUlgVersion1Shows = 2, kUlgVersion2Shows = 3;
+
+// A file that ends before its version byte is not refused here: its reader finds it short.
+std::string RefusalOfHeader(const std::uint8_t (&header)[kHeaderBytes], std::size_t size, const std::string& name) {
+    if (size < 4 || std::memcmp(header, "ULG", 3) != 0 || header[3] == kUlgVersion1Shows || header[3] == kUlgVersion2Shows) return {};
+    const std::string advice = "Have the soccer server write a binary log with server::game_log_version=3.";
+    // A text log writes its version in digits.
+    if (!std::isdigit(header[3])) return name + " is a log of version " + std::to_string(header[3]) + ", which Tavrinox cannot read.\n" + advice;
+    int version = 0;
+    for (std::size_t i = 3; i < 8 && std::isdigit(header[i]); ++i) version = 10 * version + (header[i] - '0');
+    return name + " is a text log (version " + std::to_string(version) + "), which Tavrinox cannot read.\n" + advice;
+}
+
+SharedText CopyOrNothing(const SharedText& text) {
+    try {
+        return SharedText(text.view());
+    } catch (const std::bad_alloc&) {
+        return SharedText();
+    }
+}
 
 }  // namespace
 
@@ -62,7 +85,15 @@ void CLog3DManager::Reset() {
     m_nCursor = 0;
     m_nInterval = kNormalInterval;
     m_nElapse = kTimerPeriod;
-    if (m_pReader) ReleaseAll();
+    if (!m_pReader) return;
+    ReleaseAll();
+    // A cycle past the walk (one a jump made) keeps copies of its own texts, not shares that
+    // would keep every text of the log just closed; a copy memory cannot hold is left out.
+    for (std::unique_ptr<CycleObjects>& cycle : m_Cycles) {
+        if (!cycle) continue;
+        cycle->info.m_strMessage = CopyOrNothing(cycle->info.m_strMessage);
+        cycle->info.m_strRefereeCalls = CopyOrNothing(cycle->info.m_strRefereeCalls);
+    }
 }
 
 int CLog3DManager::ReleaseAll() {
@@ -78,10 +109,6 @@ int CLog3DManager::ReleaseAll() {
         m_Cycles[i].reset();
         last = i;
     }
-    // A cycle past the walk (one a jump made) keeps a copy of its own text, not a share that
-    // would keep every text of the log just closed.
-    for (std::size_t i = static_cast<std::size_t>(last) + 1; i < m_Cycles.size(); ++i)
-        if (m_Cycles[i]) m_Cycles[i]->info.m_strMessage = SharedText(m_Cycles[i]->info.m_strMessage.view());
     return last;
 }
 
@@ -109,10 +136,17 @@ void CLog3DManager::Serialize(platform::Archive& ar) {
     Rewind();
 }
 
+std::string CLog3DManager::RefusalOf(platform::Archive& ar) {
+    std::uint8_t header[kHeaderBytes];
+    const std::size_t size = ar.ReadHeader(header, sizeof(header));
+    return RefusalOfHeader(header, size, ar.GetFileName());
+}
+
 void CLog3DManager::SniffLogHeader(platform::Archive& ar) {
     std::uint8_t header[kHeaderBytes];
-    ar.ReadHeader(header, sizeof(header));
-    if (std::memcmp(header, "ULG", 3) == 0 && header[3] != 2) {
+    const std::size_t size = ar.ReadHeader(header, sizeof(header));
+    if (!RefusalOfHeader(header, size, {}).empty()) return;
+    if (std::memcmp(header, "ULG", 3) == 0 && header[3] == kUlgVersion2Shows) {
         m_nSource = 3;
         m_pReader = std::make_unique<CLogFormatV2>(m_pDocument, this);
     } else {

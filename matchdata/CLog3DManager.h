@@ -58,9 +58,14 @@ public:
     // The message of the current cycle's info record; empty when it has none.
     std::string GetCurrentMessage() const;
 
-    // Loading a log file (never storing one).
+    // Loading a log file (never storing one). A log that no reader takes (RefusalOf) is not
+    // read: the store is left without a reader and without cycles.
     void Serialize(platform::Archive& ar);
     void SniffLogHeader(platform::Archive& ar);
+    // The message that refuses a log no reader takes, a "ULG" file of a version other than 2
+    // and 3 (the server's text logs among them); empty for any other file. Reads the archive's
+    // first bytes and leaves it at its start.
+    static std::string RefusalOf(platform::Archive& ar);
 
     // Playback.
     void CreateTimerWindow();
@@ -95,12 +100,16 @@ public:
     int m_bFirstHalf = 1;
 
 private:
-    // A cycle's objects, made and freed together in one block.
+    // A cycle's objects, made and freed together in one block, which comes from pages kept for
+    // cycles (CycleObjects.cpp) rather than from the heap.
     struct CycleObjects {
         CCycleInfo info;
         CTeamInfo teams[2];
         CBallState ball;
         CPlayerState players[kPlayersPerCycle];
+
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p) noexcept;
     };
     static bool InStore(int index) { return index >= 0 && index < kMaxCycles; }
     CycleObjects* Cycle(int index) const {

@@ -18,8 +18,8 @@ void GotoShownCycle(Player& player, int index) {
 }
 
 // Scores, names, message and play mode of a cycle filled from a loaded log. Scores and play
-// mode come from the player's current show, like the positions; the message and its board
-// are the cycle's own, shared with the player.
+// mode come from the player's current show, like the positions; the message, its board and
+// the referee's calls are the cycle's own, shared with the player.
 template <typename Player, typename Show>
 void FillCycleDetails(CLog3DManager& store, const Player& player, int index, const Show& show) {
     if (CTeamInfo* left = store.GetTeamInfo(0, index)) left->m_nScore = static_cast<std::uint16_t>(show.teams[0].score);
@@ -28,6 +28,7 @@ void FillCycleDetails(CLog3DManager& store, const Player& player, int index, con
     store.SetRightTeamName(player.GetRightName());
     if (CCycleInfo* info = store.GetCycleInfo(index)) {
         info->SetMessage(player.GetMessageBoard(index), player.GetSharedMessage(index));
+        info->SetRefereeCalls(player.GetSharedRefereeCalls(index));
         info->m_nPlayMode = static_cast<std::int8_t>(show.playMode);
     }
 }

@@ -21,6 +21,8 @@ public:
         m_nBoard = board;
         m_strMessage = std::move(text);
     }
+    // The referee's calls among the cycle's messages (what the heads-up display shows).
+    void SetRefereeCalls(SharedText calls) { m_strRefereeCalls = std::move(calls); }
     // The name of the record's play mode; a mode outside 0..35 is first set to 0 (no name).
     const char* GetPlayModeName();
     std::string GetMessage() const { return m_strMessage.str(); }
@@ -30,6 +32,7 @@ public:
     int m_nPlayMode = 0;      // the server's play-mode number
     std::int16_t m_nBoard = 0;  // message board of the cycle's message
     SharedText m_strMessage;
+    SharedText m_strRefereeCalls;
 };
 
 class CTeamInfo {

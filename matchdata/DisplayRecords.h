@@ -55,6 +55,15 @@ struct ShowInfo {
 
 constexpr int kBoardTextLength = 2048;
 
+// Message boards: the referee's calls and the players' says come on board 1; board 2 is where
+// the server logs every command the players send (its record_messages setting).
+constexpr int kMessageBoard = 1;
+constexpr int kCommandBoard = 2;
+// A message-board text that is the referee's call, not a player's say or a coach's words.
+inline bool IsRefereeCall(int board, std::string_view text) {
+    return board == kMessageBoard && text.starts_with("(referee ");
+}
+
 struct BoardMessage {
     std::int16_t board;
     char text[kBoardTextLength];
@@ -180,13 +189,18 @@ inline std::string TextOf(const char* field, std::size_t size) { return std::str
 
 // The body of a "ULG" message record: board, length n, n bytes of text. The board comes back
 // in host order, the text up to its first NUL, at most limit bytes (the rest is skipped), as
-// a view into the archive that holds until its next read. False when the record ends early.
+// a view into the archive that holds until its next read; a command-board text, which no log
+// player keeps, is passed over unread and comes back empty. False when the record ends early.
 inline bool ReadUlogMessage(platform::Archive& ar, std::size_t limit, std::int16_t& board, std::string_view& text) {
     static_assert(UINT16_MAX <= platform::Archive::kWindowSize, "a whole message fits in one view");
     std::uint16_t header[2];
     if (ar.Read(header, sizeof header) < sizeof header) return false;
     board = static_cast<std::int16_t>(platform::NetToHost16(header[0]));
     const std::uint16_t length = platform::NetToHost16(header[1]);
+    if (board == kCommandBoard) {
+        text = {};
+        return ar.Skip(length) == length;
+    }
     const auto bytes = ar.ReadView(length);
     if (bytes.size() < length) return false;
     text = TextViewOf(reinterpret_cast<const char*>(bytes.data()), length < limit ? length : limit);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "matchdata/SharedText.h"
+
 // Where one cycle's text lies in the message texts of a log.
 struct TextSpan {
     std::uint32_t block = 0;
@@ -72,4 +74,39 @@ private:
     static void TrimBlock(Block& block);
 
     std::vector<Block> m_Blocks;
+};
+
+// Message texts that the match store's cycles share instead of copying them. A text handed
+// out never changes under its holder: texts still shared are copied before they change and
+// are left to their holders, not emptied.
+class SharedMessageTexts {
+public:
+    SharedMessageTexts() : m_pTexts(std::make_shared<MessageTexts>()) {}
+
+    // False when memory is exhausted; std::bad_alloc when a copy cannot be made.
+    bool Append(TextSpan& span, std::string_view text) { return Writable().Append(span, text); }
+    void Clear() {
+        if (m_pTexts.use_count() > 1) {
+            m_pTexts = std::make_shared<MessageTexts>();
+        } else {
+            m_pTexts->Clear();
+        }
+    }
+    void Trim() {
+        if (m_pTexts.use_count() == 1) m_pTexts->Trim();
+    }
+    std::string_view View(TextSpan span) const { return m_pTexts->View(span); }
+    SharedText Share(TextSpan span) const {
+        const std::string_view text = View(span);
+        return text.empty() ? SharedText() : SharedText(m_pTexts, text);
+    }
+
+private:
+    // Stays for a player changed after a fill (its AddMessage and Reset are public); a load never is.
+    MessageTexts& Writable() {
+        if (m_pTexts.use_count() > 1) m_pTexts = std::make_shared<MessageTexts>(*m_pTexts);
+        return *m_pTexts;
+    }
+
+    std::shared_ptr<MessageTexts> m_pTexts;
 };

@@ -17,8 +17,9 @@ class CLogDocument;
 // What both log players keep per cycle: a record (or none), the messages' text and the
 // board of the last message, plus the cycle count, the cursor and the two team names. The
 // per-cycle slots grow with the log; the texts lie in MessageTexts, which the match store's
-// cycles share instead of copying them. Player supplies BuildCurrentFrame().
-template <typename Player, typename Record>
+// cycles share instead of copying them. Player supplies BuildCurrentFrame(), and may hold its
+// records elsewhere (RecordPtr) and add to Reset().
+template <typename Player, typename Record, typename RecordPtr = std::unique_ptr<Record>>
 class TLogPlayerCycles {
 public:
     TLogPlayerCycles(const TLogPlayerCycles&) = delete;
@@ -30,26 +31,21 @@ public:
         for (Slot& slot : m_Slots) {
             slot.record.reset();
             slot.text = {};
+            slot.calls = {};
         }
-        if (m_pTexts.use_count() > 1) {
-            m_pTexts = std::make_shared<MessageTexts>();
-        } else {
-            m_pTexts->Clear();
-        }
+        m_Texts.Clear();
+        m_Calls.Clear();
         m_nCount = 0;
         m_nCursor = 0;
     }
 
-    // Appends to the highest stored cycle, or to cycle 0 while nothing is stored.
+    // Appends to the highest stored cycle, or to cycle 0 while nothing is stored. The command
+    // board's texts (hundreds a cycle, shown nowhere) are not kept, and leave the board as it was.
     int AddMessage(int board, std::string_view text) {
+        if (board == kCommandBoard) return 1;
         Slot* slot = SlotAt(m_nCount >= 1 && m_nCount <= kMaxCycles ? m_nCount - 1 : 0);
         if (!slot) return 1;
-        try {
-            WritableTexts().Append(slot->text, text);
-        } catch (const std::bad_alloc&) {
-            // The text is lost; the board stays.
-        }
-        slot->board = static_cast<std::uint8_t>(board & 0xFF);
+        KeepMessage(*slot, board, text);
         return 1;
     }
 
@@ -93,7 +89,7 @@ public:
     const std::string& GetRightName() const { return m_strRightName; }
     std::string_view GetMessageText(int index) const {
         const Slot* slot = Find(Clamp(index));
-        return slot ? m_pTexts->View(slot->text) : std::string_view();
+        return slot ? m_Texts.View(slot->text) : std::string_view();
     }
     std::uint8_t GetMessageBoard(int index) const {
         const Slot* slot = Find(Clamp(index));
@@ -101,19 +97,25 @@ public:
     }
     // The text of GetMessageText, shared: it stays valid after the player is gone.
     SharedText GetSharedMessage(int index) const {
-        const std::string_view text = GetMessageText(index);
-        return text.empty() ? SharedText() : SharedText(m_pTexts, text);
+        const Slot* slot = Find(Clamp(index));
+        return slot ? m_Texts.Share(slot->text) : SharedText();
+    }
+    // The referee's calls among the cycle's messages, one after the other, shared likewise.
+    SharedText GetSharedRefereeCalls(int index) const {
+        const Slot* slot = Find(Clamp(index));
+        return slot ? m_Calls.Share(slot->calls) : SharedText();
     }
 
 protected:
     struct Slot {
-        std::unique_ptr<Record> record;
+        RecordPtr record;
         TextSpan text;
+        TextSpan calls;  // the referee's, also in text
         std::uint8_t board = 0;
         mutable int shown = -1;  // ShownCycle's answer, while m_bShownKnown
     };
 
-    explicit TLogPlayerCycles(CLogDocument* owner) : m_pTexts(std::make_shared<MessageTexts>()), m_pOwner(owner) {}
+    explicit TLogPlayerCycles(CLogDocument* owner) : m_pOwner(owner) {}
     ~TLogPlayerCycles() = default;
 
     static int Clamp(int index) { return index < 0 ? 0 : index >= kMaxCycles ? kMaxCycles - 1 : index; }
@@ -134,14 +136,20 @@ protected:
         }
         return &m_Slots[index];
     }
-    // The texts to change: a block that cycles of the store show is never changed under them.
-    MessageTexts& WritableTexts() {
-        if (m_pTexts.use_count() > 1) m_pTexts = std::make_shared<MessageTexts>(*m_pTexts);
-        return *m_pTexts;
+    // Appends a message's text to the cycle's and sets its board; a text lost to exhausted
+    // memory leaves the board set.
+    void KeepMessage(Slot& slot, int board, std::string_view text) {
+        try {
+            m_Texts.Append(slot.text, text);
+            if (IsRefereeCall(board, text)) m_Calls.Append(slot.calls, text);
+        } catch (const std::bad_alloc&) {
+        }
+        slot.board = static_cast<std::uint8_t>(board & 0xFF);
     }
     // After the last record: the room that was not used goes back.
     void EndRead() {
-        if (m_pTexts.use_count() == 1) m_pTexts->Trim();
+        m_Texts.Trim();
+        m_Calls.Trim();
         m_Slots.shrink_to_fit();
     }
 
@@ -158,7 +166,7 @@ protected:
         if (m_nCount == 0 || restart) {
             m_strLeftName = TeamNameOf(teams[0]);
             m_strRightName = TeamNameOf(teams[1]);
-            Reset();
+            static_cast<Player*>(this)->Reset();
         }
         return index;
     }
@@ -183,6 +191,7 @@ protected:
     std::string m_strLeftName;
     std::string m_strRightName;
     std::vector<Slot> m_Slots;
-    std::shared_ptr<MessageTexts> m_pTexts;
+    SharedMessageTexts m_Texts;
+    SharedMessageTexts m_Calls;
     CLogDocument* m_pOwner;  // kept for the document's sake; the player uses nothing of it
 };

@@ -49,8 +49,8 @@ void TLogPlayerV1::ReadOwnLog(platform::Archive& ar) {
         Slot* slot = SlotAt(i);
         if (slot) {
             slot->text = {};
-            WritableTexts().Append(slot->text, text);
-            slot->board = board;
+            slot->calls = {};
+            KeepMessage(*slot, board, text);
         }
         const std::uint8_t playMode = ar.ReadUInt8();
         if (playMode == kNoRecord) continue;

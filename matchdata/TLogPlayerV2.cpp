@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "matchdata/TryMake.h"
 #include "platform/Archive.h"
 #include "platform/ByteOrder.h"
 
@@ -121,7 +120,7 @@ int TLogPlayerV2::StoreShow(const ShowInfo2& s) {
     Slot* cycle = SlotAt(index);
     if (!cycle) return 0;
     // The last record of a cycle wins: it takes the place of the one before.
-    if (!cycle->record) cycle->record = TryMake<CycleRecordV2>();
+    if (!cycle->record) cycle->record.reset(m_Records.Allocate());
     if (!cycle->record) return 0;
     CycleRecordV2& record = *cycle->record;
     record.playMode = s.playMode;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "matchdata/DisplayRecords.h"
+#include "matchdata/RecordPool.h"
 #include "matchdata/TLogPlayerCycles.h"
 
 namespace platform {
@@ -21,9 +22,16 @@ struct CycleRecordV2 {
 
 // Reads a "ULG" version-3 log into one record per cycle and rebuilds the version-2 show of
 // any cycle. Also carries the byte-order converters of the version-2 records.
-class TLogPlayerV2 : public TLogPlayerCycles<TLogPlayerV2, CycleRecordV2> {
+class TLogPlayerV2
+    : public TLogPlayerCycles<TLogPlayerV2, CycleRecordV2, std::unique_ptr<CycleRecordV2, RecordPool<CycleRecordV2>::Owned>> {
 public:
     explicit TLogPlayerV2(CLogDocument* owner);
+
+    // Releases every record and empties every text; names and boards keep their values.
+    void Reset() {
+        TLogPlayerCycles::Reset();
+        m_Records.Clear();
+    }
 
     // Loads a whole file; typed reads of the header throw platform::ArchiveEndOfFile.
     void Serialize(platform::Archive& ar);
@@ -53,4 +61,5 @@ private:
     void ReadUlogRecords(platform::Archive& ar);
 
     ShowInfo2 m_Frame{};
+    RecordPool<CycleRecordV2> m_Records;  // the slots' records
 };

@@ -18,6 +18,10 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
         handler = g_handler;
     }
     if (handler) return handler(text, caption, flags);
+    return MessageToTerminal(text, caption, flags);
+}
+
+int MessageToTerminal(const std::string& text, const std::string& caption, unsigned flags) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return (flags & 0x0F) == MbYesNo ? IdYes : IdOk;
 }

@@ -22,6 +22,9 @@ using MessageBoxHandler = std::function<int(const std::string& text, const std::
 
 int MessageBox(const std::string& text, const std::string& caption = "Tavrinox", unsigned flags = MbOk);
 
+// What a box says without a handler: the text on standard error, answered with OK (Yes).
+int MessageToTerminal(const std::string& text, const std::string& caption, unsigned flags);
+
 // Installs a handler (an empty one restores the default) and returns the former one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "platform/MessageBox.h"
 
 void InstallQtMessageBox() {
     platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned flags) {
+        // A widget lives on the user-interface thread only: another thread's message (the
+        // agents' delivery thread) goes to the terminal.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return platform::MessageToTerminal(text, caption, flags);
         QMessageBox box;
         box.setWindowTitle(QString::fromStdString(caption));
         box.setText(QString::fromStdString(text).trimmed());

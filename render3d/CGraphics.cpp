@@ -63,6 +63,7 @@ CGraphics::~CGraphics() {
     m_pBrush.reset();
     m_pReplayBitmap.reset();
     g_pStatsPanel.reset();
+    ForgetLoadedClump();
     EngineStop();
     EngineClose();
     EngineTerm();

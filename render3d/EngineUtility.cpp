@@ -4,11 +4,15 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Immediate.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/Texture.h"
 #include "engine/stream/Stream.h"
+#include "platform/FilePath.h"
 
 using namespace engine;
 
@@ -81,7 +85,54 @@ int SetImagePathFromFile(const char* fileName) {
     return 1;
 }
 
-std::unique_ptr<Clump> LoadClump(const char* fileName) { return LoadChunk<Clump>(fileName, ChunkClump); }
+namespace {
+
+// The model file read last, kept as it was read: the players load one file eleven times
+// over, and a copy costs less than reading the file again.
+struct ReadModel {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::unique_ptr<Clump> clump;
+};
+ReadModel g_readModel;
+
+bool SameFile(const ReadModel& model, const std::string& path, std::uintmax_t size,
+              std::filesystem::file_time_type written) {
+    return model.clump && model.path == path && model.size == size && model.written == written;
+}
+
+// A copy is what a new read would give while every texture it names is still the one the
+// texture dictionary finds by that name.
+bool TexturesCurrent(const Clump& clump) {
+    for (const auto& atomic : clump.Atomics()) {
+        if (!atomic->geometry) continue;
+        for (const auto& material : atomic->geometry->materials) {
+            const Texture* texture = material ? material->GetTexture() : nullptr;
+            if (texture && TexDictionary::Current().FindNamedTexture(texture->GetName()) != texture) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Clump> LoadClump(const char* fileName) {
+    const std::string path = platform::ResolvePath(fileName ? fileName : "");
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const auto written = error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
+    if (!error && SameFile(g_readModel, path, size, written) && TexturesCurrent(*g_readModel.clump)) {
+        SetImagePathFromFile(fileName);
+        return g_readModel.clump->Clone();
+    }
+    auto clump = LoadChunk<Clump>(fileName, ChunkClump);
+    g_readModel = ReadModel();
+    if (clump && !error) g_readModel = {path, size, written, clump->Clone()};
+    return clump;
+}
+
+void ForgetLoadedClump() { g_readModel = ReadModel(); }
 
 std::unique_ptr<World> LoadWorld(const char* fileName) { return LoadChunk<World>(fileName, ChunkWorld); }
 

@@ -15,7 +15,11 @@ int GetTextureFolder(const char* fileName, char* folder);
 // Makes the texture folder of the file the engine's image search path. Always 1.
 int SetImagePathFromFile(const char* fileName);
 
+// The clump of the model file; the model read last is kept, and a load of the same file
+// while its textures are still current copies it instead of reading the file again.
 std::unique_ptr<engine::Clump> LoadClump(const char* fileName);
+// Drops the model kept by LoadClump, before the engine stops.
+void ForgetLoadedClump();
 std::unique_ptr<engine::World> LoadWorld(const char* fileName);
 
 int CameraAddToWorld(engine::World* world, engine::Camera* camera);

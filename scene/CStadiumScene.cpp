@@ -7,6 +7,7 @@
 #include "agents/CAgentCameraman.h"
 #include "agents/CAgentDirector.h"
 #include "agents/CMAS_World.h"
+#include "engine/scene/Clump.h"
 #include "platform/TickCount.h"
 #include "render3d/LensFlare.h"
 #include "scene/GlobalPointers.h"
@@ -111,7 +112,10 @@ void CStadiumScene::RenderFrame() {
     if (!camera) return;
     m_Graphics.BeginRender(cameraObject);
 
+    // The agents' models are drawn grouped by texture: most players share their team's.
+    engine::ClumpBatchBegin();
     if (m_pWorld) m_pWorld->DrawAgents();
+    engine::ClumpBatchEnd();
 
     RenderModel(m_Sky);
     if (m_RenderOptions[OPT_SKY_ANIMATION]) m_Sky.Animate();

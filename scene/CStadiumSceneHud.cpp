@@ -10,6 +10,7 @@
 #include "agents/CAgentStates.h"
 #include "agents/CMAS_World.h"
 #include "matchdata/CLog3DManager.h"
+#include "matchdata/DisplayRecords.h"
 #include "platform/TickCount.h"
 #include "scene/CStadiumScene.h"
 
@@ -136,14 +137,15 @@ void CStadiumScene::DrawTimeAndPlayMode(engine::Camera* camera) {
         }
     } else {
         m_strHudMessage = "- ";
-        const int board = info ? info->m_nBoard : 0;
-        if (mode == kPlayingOn && (board == 1 || board == 2)) {
+        // The line shows the referee's calls of a cycle played on, never the players' says
+        // or the commands they sent (the command board).
+        const std::string_view calls = info ? info->m_strRefereeCalls.view() : std::string_view();
+        if (mode == kPlayingOn && !calls.empty()) {
             char number[8];
-            std::snprintf(number, sizeof number, "%i ", board);
+            std::snprintf(number, sizeof number, "%i ", kMessageBoard);
             m_strHudMessage += number;
-            // The cycle's own text, read where the store keeps it: only what fits is taken.
-            const std::string_view text = info->m_strMessage.view();
-            m_strHudMessage.append(text.substr(0, kMessageColumns + 1));
+            // Only what fits is taken.
+            m_strHudMessage.append(calls.substr(0, kMessageColumns + 1));
         } else {
             m_strHudMessage += name;
         }

@@ -8,7 +8,7 @@
 
 // One first open in this fresh process: "load LOG" opens the log in a store and plays every
 // cycle, "read LOG" reads the file plainly. Prints the milliseconds, the resident and heap
-// bytes it added, the cycles and the message text bytes.
+// bytes it added (heap with the page blocks, HeldBytes), the cycles and the message text bytes.
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "load") != 0 && std::strcmp(argv[1], "read") != 0)) {
         std::fprintf(stderr, "usage: %s load|read LOGFILE\n", argv[0]);
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[2];
     CLog3DManager store(nullptr);
-    const std::size_t resident = ResidentBytes(), heap = HeapBytes();
+    const std::size_t resident = ResidentBytes(), heap = HeldBytes();
     const auto t0 = std::chrono::steady_clock::now();
     if (argv[1][0] == 'l') {
         OpenAndPlay(store, path);
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto t1 = std::chrono::steady_clock::now();
-    const std::size_t heldHeap = HeapBytes() - heap;
+    const std::size_t heldHeap = HeldBytes() - heap;
     const LoadFootprint f = Footprint(store, heldHeap);
-    std::printf("%.3f %zu %zu %.0f %.0f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                ResidentBytes() - resident, heldHeap, f.cycles, f.text);
+    std::printf("%.3f %zu %.0f %.0f %.0f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                ResidentBytes() - resident, f.held, f.cycles, f.text);
     return f.cycles > 0 || argv[1][0] == 'r' ? 0 : 1;
 }

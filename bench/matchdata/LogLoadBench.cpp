@@ -58,7 +58,7 @@ const std::vector<std::uint8_t>& LongMatch() {
     return bytes;
 }
 
-double HeapMB() { return static_cast<double>(HeapBytes()) / (1024.0 * 1024.0); }
+double HeapMB() { return static_cast<double>(HeldBytes()) / (1024.0 * 1024.0); }
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -152,15 +152,15 @@ BENCHMARK(LoadAndFillLongMatch)->Unit(benchmark::kMillisecond);
 // Opening a long real log in the document's store and playing it through, interleaved with a
 // plain read of the same file: load_ms and plain_read_ms are medians of the iterations, ratio
 // their quotient; the _cpu counters are the same in CPU time of the thread. The heap counters come from one load before the timing (the live heap
-// bytes it added, counted by HeapCounter.cpp: what the loaded, fully played log holds, with
-// and without its message text).
+// bytes it added, counted by HeapCounter.cpp, and the page blocks it committed: what the
+// loaded, fully played log holds, with and without its message text).
 void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
     LoadFootprint footprint;
     {
         CLog3DManager store(nullptr);
-        const std::size_t before = HeapBytes();
+        const std::size_t before = HeldBytes();
         OpenAndPlay(store, path);
-        footprint = Footprint(store, HeapBytes() - before);
+        footprint = Footprint(store, HeldBytes() - before);
     }
     CLog3DManager store(nullptr);
     std::vector<double> loads, reads, loadsCpu, readsCpu;
@@ -196,14 +196,14 @@ void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
 void FixedCost(benchmark::State& state) {
     double storeKB = 0, v1KB = 0, v3KB = 0;
     for (auto _ : state) {
-        std::size_t before = HeapBytes();
+        std::size_t before = HeldBytes();
         auto store = std::make_unique<CLog3DManager>(nullptr);
-        storeKB = static_cast<double>(HeapBytes() - before) / 1024.0;
+        storeKB = static_cast<double>(HeldBytes() - before) / 1024.0;
         for (const std::uint8_t version : {2, 3}) {
             auto ar = platform::Archive::FromMemory({'U', 'L', 'G', version}, "empty.rcg");
-            before = HeapBytes();
+            before = HeldBytes();
             store->Serialize(*ar);
-            (version == 2 ? v1KB : v3KB) = static_cast<double>(HeapBytes() - before) / 1024.0;
+            (version == 2 ? v1KB : v3KB) = static_cast<double>(HeldBytes() - before) / 1024.0;
             store->Reset();
         }
     }

@@ -14,6 +14,7 @@
 #include "matchdata/TLogPlayerV1.h"
 #include "matchdata/TLogPlayerV2.h"
 #include "platform/Archive.h"
+#include "platform/PageBlock.h"
 
 std::string LongLogPath(const std::string& name) {
     const char* dir = std::getenv("TAVRINOX_LONG_LOGS");
@@ -44,6 +45,8 @@ void OpenAndPlay(CLog3DManager& store, const std::string& path) {
     store.Serialize(*ar);
     for (int i = 1; i < store.m_nCount; ++i) store.GotoCycle(i);
 }
+
+std::size_t HeldBytes() { return HeapBytes() + platform::PageBlock::CommittedTotal(); }
 
 std::size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");

@@ -19,6 +19,8 @@ void OpenAndPlay(CLog3DManager& store, const std::string& path);
 // measures links), and bytes of the pages the process has resident.
 std::size_t HeapBytes();
 std::size_t ResidentBytes();
+// The heap's bytes and those of the page blocks taken from the system (records, cycles).
+std::size_t HeldBytes();
 
 struct LoadFootprint {
     double cycles = 0;
@@ -26,6 +28,7 @@ struct LoadFootprint {
     double text = 0;  // bytes of message text the log player keeps
     double PerCycle(double bytes) const { return cycles > 0 ? bytes / cycles : 0; }
 };
+// heldBytes: what HeldBytes() grew by.
 LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes);
 
 double Median(std::vector<double> values);

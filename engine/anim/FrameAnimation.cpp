@@ -131,12 +131,14 @@ bool ReadFrameAnimations(std::vector<RawChunk>& extension, std::vector<FrameAnim
         if (!r.ok() || !std::isfinite(a.duration) || a.duration < 0.0f || keys > r.remaining() / 32) return false;
         a.keys.resize(keys);
         for (AnimKey& k : a.keys) {
-            k.time = r.f32();
-            k.rotation.x = r.f32();
-            k.rotation.y = r.f32();
-            k.rotation.z = r.f32();
-            k.rotation.w = r.f32();
-            k.translation = {r.f32(), r.f32(), r.f32()};
+            float v[8];
+            r.floats(v, 8);
+            k.time = v[0];
+            k.rotation.x = v[1];
+            k.rotation.y = v[2];
+            k.rotation.z = v[3];
+            k.rotation.w = v[4];
+            k.translation = {v[5], v[6], v[7]};
         }
         // Keys out of time order, or at no time, would make the pose search undefined.
         if (!std::all_of(a.keys.begin(), a.keys.end(), [](const AnimKey& k) { return std::isfinite(k.time); }) ||

@@ -2,7 +2,7 @@
 #include <memory>
 
 // Where the engine's pictures go. The engine draws into the OpenGL context that is current;
-// a host names the framebuffer that showing a camera raster blits into. The monitor's view
+// a host names the framebuffer that showing a camera raster draws into. The monitor's view
 // widget is one host; HeadlessContext is the one for tests and tools.
 namespace engine {
 

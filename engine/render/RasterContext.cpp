@@ -92,13 +92,12 @@ bool Bind(Raster* raster) {
 
 enum class Mode { Copy, Blend };
 
-bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
+// Draws into the framebuffer bound now, whose viewport is width x height pixels.
+bool DrawInto(int width, int height, const Raster* raster, const Rect& to, Mode mode, bool linear) {
     Drawing& d = D();
-    if (!raster || d.depth == 0 || !Ready()) return false;
     const GLuint name = raster->GlName();
     const Raster* holder = raster->GetParent();
     if (!name || raster->Type() == RasterType::ZBuffer || raster->Width() <= 0 || raster->Height() <= 0) return false;
-    const Raster* context = d.stack[d.depth - 1];
     const float pw = static_cast<float>(holder->PixelWidth()), ph = static_cast<float>(holder->PixelHeight());
     const Rect& src = raster->GetRect();
     float v0 = src.y / ph, v1 = (src.y + src.h) / ph;
@@ -110,9 +109,10 @@ bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
     glUseProgram(d.program);
     glUniform4f(d.dest, static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.w),
                 static_cast<float>(to.h));
-    glUniform2f(d.size, static_cast<float>(context->Width()), static_cast<float>(context->Height()));
+    glUniform2f(d.size, static_cast<float>(width), static_cast<float>(height));
     glUniform4f(d.source, src.x / pw, v0, (src.x + src.w) / pw, v1);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (mode == Mode::Blend) {
@@ -129,6 +129,14 @@ bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
     glBindVertexArray(0);
     glBindSampler(0, 0);
     return true;
+}
+
+bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
+    Drawing& d = D();
+    if (!raster || d.depth == 0 || !Ready()) return false;
+    renderer::FlushBatch();
+    const Raster* context = d.stack[d.depth - 1];
+    return DrawInto(context->Width(), context->Height(), raster, to, mode, linear);
 }
 
 }  // namespace
@@ -169,6 +177,15 @@ bool RasterRender(const Raster* raster, int x, int y) {
 }
 
 bool RasterRenderScaled(const Raster* raster, const Rect& rect) { return Draw(raster, rect, Mode::Blend, true); }
+
+bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int height) {
+    if (!raster || width <= 0 || height <= 0 || !Ready()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    const bool sameSize = raster->Width() == width && raster->Height() == height;
+    return DrawInto(width, height, raster, {0, 0, width, height}, Mode::Copy, !sameSize);
+}
 
 std::unique_ptr<Raster> RasterReadMaskedRaster(const std::string& imageFile, const std::string& maskFile) {
     if (!EngineStarted()) return nullptr;

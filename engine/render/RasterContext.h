@@ -24,6 +24,10 @@ bool RasterRender(const Raster* raster, int x, int y);
 // Draws the raster through its alpha, scaled into the rectangle (filtered linearly).
 bool RasterRenderScaled(const Raster* raster, const Rect& rect);
 
+// Copies the raster over the whole framebuffer of the size: pixel for pixel at the same
+// size, else filtered linearly. Leaves the framebuffer bound.
+bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int height);
+
 // A texture raster of the image file with the mask file's max(red, green, blue) as alpha,
 // both read from the image search path by their names with extension; no mask name, or a
 // mask that cannot be read or differs in size: opaque. Null when the image cannot be read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include <malloc.h>
 
@@ -138,6 +139,30 @@ struct States {
     bool alphaPrimitiveBuffer = false;
 };
 
+// One draw's state, worked out in full from the render states and from what is drawn, then
+// set in full by Apply: nothing is left over from the draw before.
+struct DrawState {
+    unsigned features = 0;  // ProgramFeature
+    bool blend = false;
+    GLuint texture = 0;     // on unit 0; 0 untextured
+    GLuint sampler = 0;     // on unit 0; 0 for the texture's own sampling
+};
+
+// One mesh range waiting in the open batch, with everything its draw sets.
+struct QueuedDraw {
+    GLuint vao = 0;
+    int first = 0, count = 0;
+    const GpuMesh* mesh = nullptr;
+    DrawState d;
+    bool zTest = true, zWrite = true;
+    glm::mat4 mvp{1.0f};
+    glm::mat3 normalMat{1.0f};
+    bool lit = false, prelit = false;
+    renderer::Lighting lighting;
+    glm::vec4 material{1.0f};
+    glm::vec3 surface{0.0f};
+};
+
 struct Renderer {
     bool started = false;
     Program programs[kProgramKinds];
@@ -155,6 +180,9 @@ struct Renderer {
     std::vector<Im3DTransformed> transformed;
     bool haveTransformed = false;
     Im3DCounters counters;
+    bool batching = false;
+    std::vector<QueuedDraw> queue;
+    std::vector<int> order;
 };
 
 Renderer& R() {
@@ -245,14 +273,6 @@ GLenum Primitive(PrimitiveType type) {
     return GL_TRIANGLES;
 }
 
-// One draw's state, worked out in full from the render states and from what is drawn, then
-// set in full by Apply: nothing is left over from the draw before.
-struct DrawState {
-    unsigned features = 0;  // ProgramFeature
-    bool blend = false;
-    GLuint texture = 0;     // on unit 0; 0 untextured
-    GLuint sampler = 0;     // on unit 0; 0 for the texture's own sampling
-};
 
 // wantsBlend: the draw asks for blending; alphaOne: every alpha it draws is 1, so that
 // blending by source alpha would leave each fragment as it is drawn.
@@ -273,18 +293,18 @@ DrawState Describe(unsigned vertices, GLuint texture, GLuint sampler, bool wants
 }
 
 // Sets the draw's program, depth, blending, texture and fog; null when its program does not link.
-const Program* Apply(const DrawState& d) {
+const Program* Apply(const DrawState& d, bool zTest, bool zWrite) {
     const States& s = R().states;
     const Program* p = GetProgram(d.features);
     if (!p) return nullptr;
     glUseProgram(p->id);
-    if (s.zTest) {
+    if (zTest) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
+    glDepthMask(zWrite ? GL_TRUE : GL_FALSE);
     if (d.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
@@ -306,6 +326,8 @@ const Program* Apply(const DrawState& d) {
     }
     return p;
 }
+
+const Program* Apply(const DrawState& d) { return Apply(d, R().states.zTest, R().states.zWrite); }
 
 // The texture raster render state's texture with the filter state's sampler, as immediate
 // mode draws it.
@@ -338,6 +360,7 @@ void Upload(GLenum target, GLuint buffer, GLsizeiptr& capacity, const T* data, i
 }  // namespace
 
 GpuMesh::~GpuMesh() {
+    if (queued > 0) renderer::FlushBatch();
     if (generation != ContextGeneration() || !vao) return;
     glDeleteVertexArrays(1, &vao);
     glDeleteBuffers(1, &vbo);
@@ -482,6 +505,7 @@ bool Startup() {
 void Shutdown() {
     Renderer& r = R();
     if (!r.started) return;
+    EndBatch();
     for (Program& p : r.programs) glDeleteProgram(p.id);
     glDeleteTextures(1, &r.fogTexture);
     glDeleteSamplers(2, r.samplers);
@@ -542,6 +566,8 @@ bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging) {
 void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions, const std::vector<glm::vec3>* normals) {
     if (!mesh.Valid() || positions.size() != mesh.staging.size()) return;
     if (positions == mesh.lastPositions) return;
+    // Queued draws read the positions they were queued with.
+    if (mesh.queued > 0) FlushBatch();
     mesh.lastPositions = positions;
     for (std::size_t i = 0; i < positions.size(); ++i) mesh.staging[i].position = positions[i];
     if (normals && normals->size() == positions.size())
@@ -551,14 +577,41 @@ void UpdatePositions(GpuMesh& mesh, const std::vector<glm::vec3>& positions, con
                     mesh.staging.data());
 }
 
+namespace {
+
+void SetMeshUniforms(const Program* p, const glm::mat4& mvp, const glm::mat3& normalMat, bool lit, bool prelit,
+                     const Lighting* lighting) {
+    glUniformMatrix4fv(p->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform1i(p->lit, lit ? 1 : 0);
+    glUniform1i(p->prelit, prelit ? 1 : 0);
+    if (lit && lighting) {
+        glUniform3fv(p->ambient, 1, glm::value_ptr(lighting->ambient));
+        glUniform1i(p->numDirs, lighting->count);
+        if (lighting->count > 0) {
+            glUniform3fv(p->dir, lighting->count, glm::value_ptr(lighting->direction[0]));
+            glUniform3fv(p->dirColour, lighting->count, glm::value_ptr(lighting->colour[0]));
+        }
+    }
+}
+
+void DrawRange(const Program* p, int first, int count, const glm::vec4& material, const glm::vec3& surface) {
+    glUniform4fv(p->material, 1, glm::value_ptr(material));
+    glUniform3fv(p->surface, 1, glm::value_ptr(surface));
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 2));
+}
+
+}  // namespace
+
 void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
               const std::vector<std::shared_ptr<Material>>& materials) {
     Renderer& r = R();
     if (!r.camera || !mesh.Valid()) return;
     const glm::mat4 mvp = r.camera->GetViewProjection() * ltm;
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(ltm)));
-    glBindVertexArray(mesh.vao);
+    const bool lit = style.lighting != nullptr;
     const Program* meshSetFor = nullptr;
+    bool bound = false;
     for (const GpuMesh::Range& range : mesh.ranges) {
         const Material* m = range.material < static_cast<int>(materials.size()) ? materials[range.material].get() : nullptr;
         const RGBA c = m && style.modulate ? m->colour : RGBA{255, 255, 255, 255};
@@ -569,31 +622,84 @@ void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
         const bool vertexAlphaOne = !style.prelit || mesh.opaqueColours;
         const DrawState d = Describe(0, name, 0, r.states.vertexAlpha || c.a < 255 || textureAlpha,
                                      c.a == 255 && !textureAlpha && vertexAlphaOne);
+        const glm::vec4 material(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+        const SurfaceProperties sp = m ? m->surface : SurfaceProperties{};
+        const glm::vec3 surface(sp.ambient, sp.specular, sp.diffuse);
+        // Fog and blending read state that may change before the batch is drawn.
+        if (r.batching && !d.blend && !(d.features & Fogged)) {
+            QueuedDraw& q = r.queue.emplace_back();
+            q.vao = mesh.vao;
+            q.first = range.first;
+            q.count = range.count;
+            q.mesh = &mesh;
+            q.d = d;
+            q.zTest = r.states.zTest;
+            q.zWrite = r.states.zWrite;
+            q.mvp = mvp;
+            q.normalMat = normalMat;
+            q.lit = lit;
+            q.prelit = style.prelit;
+            if (lit) q.lighting = *style.lighting;
+            q.material = material;
+            q.surface = surface;
+            ++mesh.queued;
+            continue;
+        }
+        // What was queued before is drawn before.
+        if (!r.queue.empty()) {
+            FlushBatch();
+            meshSetFor = nullptr;
+            bound = false;
+        }
         const Program* p = Apply(d);
         if (!p) continue;
+        if (!bound) {
+            glBindVertexArray(mesh.vao);
+            bound = true;
+        }
         if (p != meshSetFor) {
             meshSetFor = p;
-            glUniformMatrix4fv(p->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-            glUniform1i(p->lit, style.lighting ? 1 : 0);
-            glUniform1i(p->prelit, style.prelit ? 1 : 0);
-            if (style.lighting) {
-                glUniform3fv(p->ambient, 1, glm::value_ptr(style.lighting->ambient));
-                glUniform1i(p->numDirs, style.lighting->count);
-                if (style.lighting->count > 0) {
-                    glUniform3fv(p->dir, style.lighting->count, glm::value_ptr(style.lighting->direction[0]));
-                    glUniform3fv(p->dirColour, style.lighting->count, glm::value_ptr(style.lighting->colour[0]));
-                }
-            }
+            SetMeshUniforms(p, mvp, normalMat, lit, style.prelit, style.lighting);
         }
-        glUniform4f(p->material, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        const SurfaceProperties surface = m ? m->surface : SurfaceProperties{};
-        glUniform3f(p->surface, surface.ambient, surface.specular, surface.diffuse);
-        glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.first) * 2));
+        DrawRange(p, range.first, range.count, material, surface);
+    }
+    if (bound) {
+        glBindVertexArray(0);
+        glBindSampler(0, 0);
+    }
+}
+
+void BeginBatch() {
+    FlushBatch();
+    R().batching = true;
+}
+
+void FlushBatch() {
+    Renderer& r = R();
+    if (r.queue.empty()) return;
+    r.order.resize(r.queue.size());
+    for (std::size_t i = 0; i < r.order.size(); ++i) r.order[i] = static_cast<int>(i);
+    std::stable_sort(r.order.begin(), r.order.end(), [&r](int a, int b) {
+        const DrawState &da = r.queue[a].d, &db = r.queue[b].d;
+        return std::tie(da.features, da.texture, da.sampler) < std::tie(db.features, db.texture, db.sampler);
+    });
+    for (const int i : r.order) {
+        const QueuedDraw& q = r.queue[i];
+        --q.mesh->queued;
+        const Program* p = Apply(q.d, q.zTest, q.zWrite);
+        if (!p) continue;
+        glBindVertexArray(q.vao);
+        SetMeshUniforms(p, q.mvp, q.normalMat, q.lit, q.prelit, &q.lighting);
+        DrawRange(p, q.first, q.count, q.material, q.surface);
     }
     glBindVertexArray(0);
     glBindSampler(0, 0);
+    r.queue.clear();
+}
+
+void EndBatch() {
+    FlushBatch();
+    R().batching = false;
 }
 
 }  // namespace renderer
@@ -646,6 +752,7 @@ namespace {
 bool Im3DDraw(PrimitiveType type, const std::uint16_t* indices, int count) {
     Renderer& r = R();
     if (!r.started || !r.camera || r.im3dCount <= 0) return false;
+    renderer::FlushBatch();
     if (indices) {
         for (int i = 0; i < count; ++i)
             if (indices[i] >= r.im3dCount) return false;
@@ -673,6 +780,7 @@ bool Im3DDraw(PrimitiveType type, const std::uint16_t* indices, int count) {
 bool Im2DDraw(PrimitiveType type, const Im2DVertex* vertices, int count, const std::uint16_t* indices, int indexCount) {
     Renderer& r = R();
     if (!r.started || !r.camera || !r.camera->GetRaster() || !vertices || count <= 0) return false;
+    renderer::FlushBatch();
     if (indices) {
         for (int i = 0; i < indexCount; ++i)
             if (indices[i] >= count) return false;

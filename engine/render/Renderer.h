@@ -27,6 +27,7 @@ public:
     std::vector<Range> ranges;
     std::vector<Im3DVertex> staging;   // kept for meshes whose positions change
     std::vector<glm::vec3> lastPositions;
+    mutable int queued = 0;  // draws of the open batch that still read its buffers
 };
 
 namespace renderer {
@@ -78,8 +79,13 @@ struct MeshStyle {
     bool modulate = true;
     bool textured = true;
 };
+// Draws the mesh now, or, inside a batch, queues its opaque depth-tested ranges.
 void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
               const std::vector<std::shared_ptr<Material>>& materials);
+void BeginBatch();
+// Draws what the batch queued, grouped by program and texture; the batch stays open.
+void FlushBatch();
+void EndBatch();
 
 }  // namespace renderer
 }  // namespace engine

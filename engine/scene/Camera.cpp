@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/render/Context.h"
+#include "engine/render/RasterContext.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -95,6 +96,7 @@ bool Camera::BeginUpdate() {
 
 bool Camera::EndUpdate() {
     if (renderer::CurrentView() != this) return false;
+    renderer::FlushBatch();
     renderer::SetCurrentView(nullptr);
     return true;
 }
@@ -102,17 +104,11 @@ bool Camera::EndUpdate() {
 bool Camera::ShowRaster(void*, unsigned) {
     Host* host = GetHost();
     if (!host || !EngineStarted() || !BindTarget()) return false;
-    const Rect& r = raster_->GetRect();
-    const int top = raster_->GetParent()->PixelHeight() - r.y;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host->Framebuffer());
-    // At the same size the copy is exact without filtering, and the driver copies the pixels
-    // instead of drawing them with a shader.
-    const bool sameSize = r.w == host->Width() && r.h == host->Height();
-    glBlitFramebuffer(r.x, top - r.h, r.x + r.w, top, 0, 0, host->Width(), host->Height(), GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+    // Drawn with a program of the engine's own rather than blitted: the driver builds its
+    // blit code anew in every process, while the program's comes from its shader cache.
+    const bool shown = RasterShow(raster_, host->Framebuffer(), host->Width(), host->Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return true;
+    return shown;
 }
 
 }  // namespace engine

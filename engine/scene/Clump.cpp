@@ -1,6 +1,7 @@
 #include "engine/scene/Clump.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
@@ -33,6 +34,59 @@ std::unique_ptr<Clump> Clump::Create() {
     std::unique_ptr<Clump> clump(new Clump());
     clump->frames_.push_back(Frame::Create());
     return clump;
+}
+
+namespace {
+
+std::shared_ptr<Geometry> CopyGeometry(const Geometry& g) {
+    auto copy = std::make_shared<Geometry>();
+    copy->flags = g.flags;
+    copy->surface = g.surface;
+    copy->triangles = g.triangles;
+    copy->morphTargets = g.morphTargets;
+    copy->prelit = g.prelit;
+    copy->texCoords = g.texCoords;
+    for (const auto& m : g.materials) copy->materials.push_back(m ? std::make_shared<Material>(*m) : nullptr);
+    copy->extension = g.extension;
+    if (g.skin) copy->skin = std::make_unique<Skin>(*g.skin);
+    copy->dynamicVertices = g.dynamicVertices;
+    return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<Clump> Clump::Clone() const {
+    std::unique_ptr<Clump> copy(new Clump());
+    std::unordered_map<const Frame*, Frame*> frames;
+    for (const auto& f : frames_) {
+        copy->frames_.push_back(Frame::Create());
+        Frame* c = copy->frames_.back().get();
+        c->GetMatrix() = f->GetMatrix();
+        c->matrixFlags = f->matrixFlags;
+        c->animations = f->animations;
+        c->extension = f->extension;
+        frames[f.get()] = c;
+    }
+    for (const auto& f : frames_)
+        for (const Frame* child : f->GetChildren())
+            if (const auto it = frames.find(child); it != frames.end()) frames[f.get()]->AddChild(it->second);
+    // Atomics that shared a geometry share its copy.
+    std::unordered_map<const Geometry*, std::shared_ptr<Geometry>> geometries;
+    for (const auto& a : atomics_) {
+        std::shared_ptr<Geometry> geometry;
+        if (a->geometry) {
+            auto& made = geometries[a->geometry.get()];
+            if (!made) made = CopyGeometry(*a->geometry);
+            geometry = made;
+        }
+        const auto frame = frames.find(a->frame);
+        Atomic* c = copy->AddAtomic(frame != frames.end() ? frame->second : nullptr, std::move(geometry));
+        c->flags = a->flags;
+        c->interpolator = a->interpolator;
+        c->extension = a->extension;
+    }
+    copy->extension = extension;
+    return copy;
 }
 
 Clump::~Clump() {
@@ -95,5 +149,8 @@ void Clump::Render() {
         renderer::DrawMesh(*g->gpu, atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f), style, g->materials);
     }
 }
+
+void ClumpBatchBegin() { renderer::BeginBatch(); }
+void ClumpBatchEnd() { renderer::EndBatch(); }
 
 }  // namespace engine

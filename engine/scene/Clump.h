@@ -104,6 +104,10 @@ public:
     // model-lighting lights of the camera's world.
     void Render();
 
+    // A copy with frames, atomics, geometries and materials of its own, sharing only the
+    // textures; animation players and bone set-ups are not copied.
+    std::unique_ptr<Clump> Clone() const;
+
     // Reads the body of a clump chunk whose header has just been read.
     static std::unique_ptr<Clump> StreamRead(Stream& stream, std::uint32_t size, std::uint32_t version);
     bool StreamWrite(Stream& stream) const;
@@ -118,5 +122,12 @@ private:
     std::vector<std::unique_ptr<Frame>> frames_;
     std::vector<std::unique_ptr<Atomic>> atomics_;
 };
+
+// Between the two, clumps' opaque geometry waits and is drawn when the batch ends (or before
+// anything else is drawn), grouped by texture across clumps and in order within each group:
+// the CPU renderer pays for every change of texture. Depth decides what shows, so the
+// picture stays the same as long as the clumps do not touch at equal depth.
+void ClumpBatchBegin();
+void ClumpBatchEnd();
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/scene/Clump.h"
 #include "engine/stream/StreamMaterials.h"
 #include "engine/anim/FrameAnimation.h"
@@ -41,10 +43,7 @@ std::shared_ptr<Geometry> ReadGeometry(ByteReader& g, std::uint32_t version) {
     for (int i = 0; i < numTexSets; ++i) {
         if (nV > s.remaining() / 8) return nullptr;
         std::vector<glm::vec2> uv(nV);
-        for (glm::vec2& t : uv) {
-            t.x = s.f32();
-            t.y = s.f32();
-        }
+        if (nV) s.floats(glm::value_ptr(uv.front()), nV * 2);
         geo->texCoords.push_back(std::move(uv));
     }
     if (static_cast<std::size_t>(numTriangles) > s.remaining() / 8) return nullptr;
@@ -67,12 +66,12 @@ std::shared_ptr<Geometry> ReadGeometry(ByteReader& g, std::uint32_t version) {
         if (hasVertices) {
             if (nV > s.remaining() / 12) return nullptr;
             target.positions.resize(nV);
-            for (glm::vec3& p : target.positions) p = {s.f32(), s.f32(), s.f32()};
+            if (nV) s.floats(glm::value_ptr(target.positions.front()), nV * 3);
         }
         if (hasNormals) {
             if (nV > s.remaining() / 12) return nullptr;
             target.normals.resize(nV);
-            for (glm::vec3& n : target.normals) n = {s.f32(), s.f32(), s.f32()};
+            if (nV) s.floats(glm::value_ptr(target.normals.front()), nV * 3);
         }
         geo->morphTargets.push_back(std::move(target));
     }
@@ -240,9 +239,9 @@ std::unique_ptr<Clump> ClumpReader::Read(ByteReader& c, std::uint32_t version) {
 }
 
 std::unique_ptr<Clump> Clump::StreamRead(Stream& stream, std::uint32_t size, std::uint32_t version) {
-    std::vector<std::uint8_t> bytes;
-    if (!stream.ReadBytes(bytes, size)) return nullptr;
-    ByteReader r(bytes.data(), bytes.size());
+    const auto bytes = stream.ReadBytes(size);
+    if (!bytes) return nullptr;
+    ByteReader r(bytes.get(), size);
     return ClumpReader::Read(r, version);
 }
 

@@ -73,53 +73,34 @@ bool Stream::FindChunk(std::uint32_t type, std::uint32_t* size, std::uint32_t* v
     return false;
 }
 
-bool Stream::ReadBytes(std::vector<std::uint8_t>& out, std::size_t size) {
-    if (mode_ != Mode::Read) return false;
-    // Read in steps so that a damaged size does not allocate beyond what the file holds.
-    out.clear();
-    constexpr std::size_t step = 1 << 20;
-    while (out.size() < size) {
-        const std::size_t n = std::min(step, size - out.size());
-        const std::size_t at = out.size();
-        out.resize(at + n);
-        if (!Read(out.data() + at, n)) return false;
+std::unique_ptr<std::uint8_t[]> Stream::ReadBytes(std::size_t size) {
+    if (mode_ != Mode::Read) return nullptr;
+    // A damaged size must not allocate beyond what the file still holds.
+    const auto at = file_.tellg();
+    file_.seekg(0, std::ios::end);
+    const auto end = file_.tellg();
+    file_.seekg(at);
+    if (at < 0 || end < at || static_cast<std::uint64_t>(end - at) < size) return nullptr;
+    // Not zeroed first: the read overwrites every byte.
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    if (!Read(bytes.get(), size)) return nullptr;
+    return bytes;
+}
+
+bool ByteReader::failed(void* out, std::size_t n) {
+    ok_ = false;
+    if (out && n) std::memset(out, 0, n);
+    return false;
+}
+
+bool ByteReader::floats(float* out, std::size_t count) {
+    if (count > remaining() / 4) return failed(out, count * 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, data_ + pos_, count * 4);
+        pos_ += count * 4;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) out[i] = f32();
     }
-    return true;
-}
-
-std::uint32_t ByteReader::u32() {
-    std::uint8_t b[4];
-    if (!bytes(b, 4)) return 0;
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-std::uint16_t ByteReader::u16() {
-    std::uint8_t b[2];
-    if (!bytes(b, 2)) return 0;
-    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
-}
-
-std::uint8_t ByteReader::u8() {
-    std::uint8_t b = 0;
-    bytes(&b, 1);
-    return b;
-}
-
-float ByteReader::f32() {
-    const std::uint32_t v = u32();
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-
-bool ByteReader::bytes(void* out, std::size_t n) {
-    if (!ok_ || n > size_ - pos_) {
-        ok_ = false;
-        if (out && n) std::memset(out, 0, n);
-        return false;
-    }
-    if (n) std::memcpy(out, data_ + pos_, n);
-    pos_ += n;
     return true;
 }
 

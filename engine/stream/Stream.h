@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -47,8 +49,8 @@ public:
     bool ReadChunkHeader(std::uint32_t& type, std::uint32_t& size, std::uint32_t& stamp);
     // Skips top-level chunks until one of the type; its header is then consumed.
     bool FindChunk(std::uint32_t type, std::uint32_t* size, std::uint32_t* version);
-    // The rest of the current chunk, as bytes.
-    bool ReadBytes(std::vector<std::uint8_t>& out, std::size_t size);
+    // The next size bytes of the file; null when it holds fewer.
+    std::unique_ptr<std::uint8_t[]> ReadBytes(std::size_t size);
 
 private:
     Stream() = default;
@@ -64,12 +66,31 @@ public:
     ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool ok() const { return ok_; }
     std::size_t remaining() const { return ok_ ? size_ - pos_ : 0; }
-    std::uint32_t u32();
+    std::uint32_t u32() {
+        std::uint8_t b[4];
+        if (!bytes(b, 4)) return 0;
+        return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    }
     std::int32_t s32() { return static_cast<std::int32_t>(u32()); }
-    std::uint16_t u16();
-    std::uint8_t u8();
-    float f32();
-    bool bytes(void* out, std::size_t n);
+    std::uint16_t u16() {
+        std::uint8_t b[2];
+        if (!bytes(b, 2)) return 0;
+        return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    }
+    std::uint8_t u8() {
+        std::uint8_t b = 0;
+        bytes(&b, 1);
+        return b;
+    }
+    float f32() { return std::bit_cast<float>(u32()); }
+    bool bytes(void* out, std::size_t n) {
+        if (!ok_ || n > size_ - pos_) return failed(out, n);
+        if (n) std::memcpy(out, data_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    // Count floats in one step, as a model's vertices and animation keys are read.
+    bool floats(float* out, std::size_t count);
     // A child chunk: its header, then a reader over its payload; the parent skips past it.
     bool chunk(std::uint32_t& type, std::uint32_t& stamp, ByteReader& body);
     // The next child chunk of the type, skipping others.
@@ -78,6 +99,7 @@ public:
     void fail() { ok_ = false; }
 
 private:
+    bool failed(void* out, std::size_t n);
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;

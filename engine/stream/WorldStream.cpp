@@ -185,9 +185,9 @@ std::size_t CountPlanes(const WorldNode& node) {
 }  // namespace
 
 std::unique_ptr<World> World::StreamRead(Stream& stream, std::uint32_t size, std::uint32_t version) {
-    std::vector<std::uint8_t> bytes;
-    if (!stream.ReadBytes(bytes, size)) return nullptr;
-    ByteReader r(bytes.data(), bytes.size());
+    const auto bytes = stream.ReadBytes(size);
+    if (!bytes) return nullptr;
+    ByteReader r(bytes.get(), size);
     std::uint32_t stamp = 0;
     ByteReader s;
     if (!r.find(ChunkStruct, stamp, s)) return nullptr;

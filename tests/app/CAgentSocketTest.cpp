@@ -256,6 +256,46 @@ TEST_F(LinkTest, OnlyTheServersAnswerPortIsHeard) {
     EXPECT_FALSE(initPort_.hasPendingDatagrams());
 }
 
+// Before the server's first answer only a datagram of its kinds may name its port: one of
+// another size or mode, from another port of its host, changes nothing, and the real answer
+// after it is heard.
+TEST_F(LinkTest, OnlyADatagramOfTheServersKindsIsTakenAsItsFirstAnswer) {
+    QUdpSocket stranger;
+    ASSERT_TRUE(BindLocal(stranger));
+    const std::string show = FirstOfMode(kModeShow);
+    const std::vector<std::string> errorText = ReadCapture(FixturePath("m1_v1_error.mon_v2.bin"));
+    ASSERT_EQ(errorText.size(), 1u);
+    std::string drawMode = show;
+    drawMode[1] = static_cast<char>(kModeDraw);
+    const struct {
+        const char* what;
+        std::string datagram;
+        QUdpSocket* from;
+    } cases[] = {
+        {"one byte", std::string(1, '\x01'), &stranger},
+        {"a show of its record without the server's padding", show.substr(0, kShowRecordEnd), &stranger},
+        {"a show one byte short", show.substr(0, CAgentSocket::kBufferSize - 1), &stranger},
+        {"the server's size with a mode it never sends", drawMode, &stranger},
+        {"the error text of the port the first command went to", errorText[0], &initPort_},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Handshake();
+        sink_.shows.clear();
+        Answer(c.datagram, *c.from);
+        PumpFor(20);
+        EXPECT_EQ(link_.m_ServerAddr.sin_port, htons(initPort_.localPort()));
+        AnswerShow(show);
+        PumpFor(5);
+        EXPECT_EQ(sink_.shows.size(), 1u);
+        EXPECT_EQ(link_.m_nSenderPort, answerPort_.localPort());
+        link_.SendString("(dispstart)");
+        EXPECT_EQ(ExpectCommandAt(answerPort_), "(dispstart)");
+    }
+    PumpFor(20);
+    EXPECT_FALSE(stranger.hasPendingDatagrams());
+}
+
 TEST_F(LinkTest, DatagramLargerThanTheBufferIsDroppedWhole) {
     Handshake();
     AnswerShow(FirstOfMode(kModeShow));

@@ -220,6 +220,41 @@ TEST_F(OpenTest, DamagedOrMissingFileFailsWithOneMessageAndAnEmptyStore) {
     EXPECT_EQ(doc.GetLogManager()->m_bLoaded, 0);
 }
 
+// The server's text log, and a "ULG" log of a version no reader knows, are refused with a
+// message that names the version and the setting that writes a binary log; the match open
+// before stays as it was.
+TEST_F(OpenTest, ALogNoReaderTakesIsRefusedByNameAndTheOpenMatchStays) {
+    const std::filesystem::path dir = ScratchDir("refused-logs");
+    const std::filesystem::path unknown = dir / "future.rcg";
+    std::ofstream(unknown, std::ios::binary) << std::string("ULG\x07\0\x01", 6);
+    const std::string advice = "\nHave the soccer server write a binary log with server::game_log_version=3.";
+    const struct {
+        std::string path, text;
+    } cases[] = {
+        {FixturePath("s4_v6_head.rcg"), "s4_v6_head.rcg is a text log (version 6), which Tavrinox cannot read." + advice},
+        {unknown.string(), "future.rcg is a log of version 7, which Tavrinox cannot read." + advice},
+    };
+    CTavrinoxDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(FixturePath("s3_v3.rcg")));
+    doc.GotoCycle(40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(doc.OnOpenDocument(c.path));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.text);
+        const CLog3DManager& store = *doc.GetLogManager();
+        EXPECT_EQ(store.m_nSource, 3);
+        EXPECT_EQ(store.m_nCount, 100);
+        EXPECT_EQ(store.m_bLoaded, 1);
+        EXPECT_EQ(store.m_nCursor, 40);
+        EXPECT_NE(store.GetReader(), nullptr);
+        EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+        EXPECT_EQ(doc.GetTitle(), "s3_v3.rcg");
+        EXPECT_EQ(doc.GetPathName(), FixturePath("s3_v3.rcg"));
+    }
+}
+
 TEST_F(OpenTest, SoundManagerIsMadeOnceOnFirstUse) {
     CTavrinoxDoc doc;
     EXPECT_EQ(doc.m_pSound, nullptr);

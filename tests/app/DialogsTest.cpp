@@ -11,8 +11,10 @@
 #include <QValidator>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "DocTestSupport.h"
+#include "ModalBoxes.h"
 #include "app/CAboutDlg.h"
 #include "app/CCycleDlg.h"
 #include "app/CServerConnectionDlg.h"
@@ -275,6 +277,18 @@ TEST_F(CycleDialog, EscapeClosesWithCancelAndKeepsTheMoves) {
     });
     EXPECT_EQ(dlg_.DoModal(), platform::IdCancel);
     EXPECT_EQ(store().m_nCursor, 70);
+}
+
+// The agents' delivery thread may have something to say: no widget is made off the
+// user-interface thread, so the text goes to the terminal.
+TEST_F(DialogTexts, AMessageFromAnotherThreadGoesToTheTerminal) {
+    ModalBoxes boxes;
+    testing::internal::CaptureStderr();
+    int answer = 0;
+    std::thread delivery([&] { answer = platform::MessageBox("No Sound Pointer !!!", "Tavrinox", platform::MbOk); });
+    delivery.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tavrinox: No Sound Pointer !!!\n");
+    EXPECT_EQ(answer, platform::IdOk);
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QTest>
 #include <QPrinter>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 
+#include "ModalBoxes.h"
 #include "MonitorSupport.h"
+#include "OwnDisplay.h"
+#include "app/CCycleDlg.h"
 #include "app/CAboutDlg.h"
 #include "app/CTavrinoxMenu.h"
 #include "scene/CStadiumScene.h"
@@ -42,6 +50,7 @@ void ExpectItems(CTavrinoxMenu& menu, const std::vector<Expected>& expected, con
 
 class MenuTest : public MonitorTest {
 protected:
+    void TypeOutOfRangeInGotoCycle();
     CTavrinoxMenu& Menu() { return *app->GetMainFrame()->GetMenu(); }
     int Option(int n) { return View()->m_Scene.m_RenderOptions[n]; }
     // Waits until every player shows the flag the director relayed to it.
@@ -152,6 +161,71 @@ TEST_F(MenuTest, OpenedLogsJoinTheRecentFileList) {
     app.reset();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(app->GetRecentFiles().GetFiles().front(), FixturePath("s2_v2.rcg"));
+}
+
+// The open dialog starts in the folder of the last log opened, else in the working folder.
+TEST_F(MenuTest, OpenStartsInTheFolderOfTheLastLog) {
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(FixturePath("s1_v1.rcg"), elsewhere / "last.rcg");
+    ASSERT_TRUE(Start({}));
+    const auto startsIn = [&] {
+        std::string folder;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                folder = dialog->directory().absolutePath().toStdString();
+                dialog->reject();
+            }
+        });
+        EXPECT_TRUE(Menu().Execute(kOpen));
+        return folder;
+    };
+    const std::string working = std::filesystem::current_path().string();
+    EXPECT_EQ(startsIn(), working) << "no log opened yet";
+    ASSERT_TRUE(app->OpenDocumentFile(FixturePath("s2_v2.rcg")));
+    EXPECT_EQ(startsIn(), std::filesystem::path(FixturePath("s2_v2.rcg")).parent_path().string());
+    // A log named relative to the working folder.
+    ASSERT_TRUE(app->OpenDocumentFile("elsewhere/last.rcg"));
+    EXPECT_EQ(startsIn(), elsewhere.string());
+    std::filesystem::remove_all(elsewhere);
+    EXPECT_EQ(startsIn(), working) << "the last log's folder is gone";
+}
+
+// In Goto Cycle a number out of range brings the validation box once: the box takes the
+// focus from the edit, which is no second reason to validate. Cancel closes without a word.
+TEST_F(MenuTest, GotoCycleTellsOfANumberOutOfRangeOnce) { OnOwnDisplay([this] { TypeOutOfRangeInGotoCycle(); }); }
+
+void MenuTest::TypeOutOfRangeInGotoCycle() {
+    ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
+    ModalBoxes boxes;
+    const struct {
+        const char* how;
+        std::function<void(CCycleDlg&)> confirm;
+        std::size_t boxes;
+    } cases[] = {
+        {"Return in the edit", [](CCycleDlg& dlg) { QTest::keyClick(dlg.m_editCycle, Qt::Key_Return); }, 1},
+        {"Escape", [](CCycleDlg& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        boxes.texts.clear();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = dynamic_cast<CCycleDlg*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            shown = true;
+            dlg->activateWindow();
+            dlg->m_editCycle->setFocus();
+            PumpUntil([&] { return dlg->m_editCycle->hasFocus(); });
+            dlg->m_editCycle->setText("30000");
+            c.confirm(*dlg);
+            PumpFor(100);
+            if (dlg->isVisible()) QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(Menu().Execute(kGoto));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>(c.boxes, "Please enter an integer between 0 and 20000."));
+    }
 }
 
 TEST_F(MenuTest, RecentLogThatFailsToOpenLeavesTheList) {

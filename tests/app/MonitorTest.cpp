@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -118,6 +121,39 @@ TEST_F(MonitorTest, PrintSwitchToAnUnknownPrinterSaysSoAndPrintsNothing) {
     EXPECT_EQ(app->ExitInstance(), 1);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "There is no printer named NoSuchPrinter.");
+}
+
+// The program prints from its command line without showing its window: when there is no
+// frame to print, it says why on the terminal and ends with 1.
+TEST_F(MonitorTest, PrintSwitchWithoutAFrameSaysSoOnTheTerminalAndEndsWith1) {
+    const std::string empty = (dir / "empty.rcg").string();
+    std::ofstream(empty, std::ios::binary) << "ULG\x03";
+    const std::string pdf = (dir / "never.pdf").string();
+    const struct {
+        const char* what;
+        std::string log;
+        std::string said;
+    } cases[] = {
+        {"no context to draw in", FixturePath("s1_v1.rcg"),
+         "Tavrinox: the frame could not be printed: the view could not draw it.\n"},
+        {"a log without a cycle", empty, "Tavrinox: nothing was printed: " + empty + " holds no cycle.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess monitor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Without a display the off-screen platform has no OpenGL.
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("DISPLAY");
+        monitor.setProcessEnvironment(environment);
+        monitor.setWorkingDirectory(QString::fromStdString(dir.string()));
+        monitor.start(TAVRINOX_PROGRAM, {"--print-to-pdf", QString::fromStdString(pdf), QString::fromStdString(c.log)});
+        ASSERT_TRUE(monitor.waitForFinished(60000));
+        EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(monitor.exitCode(), 1);
+        EXPECT_THAT(monitor.readAllStandardError().toStdString(), testing::HasSubstr(c.said));
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
 }
 
 TEST_F(MonitorTest, StartLimitsTheRasteriserThreadsUnlessTheUserChoseTheirCount) {

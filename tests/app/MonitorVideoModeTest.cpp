@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "MonitorSupport.h"
+#include "OwnDisplay.h"
 #include "engine/core/Engine.h"
 #include "setup/CBrenvikApp.h"
 #include "setup/CBrenvikDlg.h"
@@ -11,6 +12,7 @@ namespace {
 
 class MonitorVideoModeTest : public MonitorTest {
 protected:
+    void ChooseEachModeAndStart();
     // Runs the setup program and picks the mode of that text; false when it is not listed.
     static bool ChooseInSetup(const std::string& text) {
         bool listed = false;
@@ -42,8 +44,11 @@ std::string Text(const QSize& size, int depth, bool fullScreen) {
 
 }  // namespace
 
-// The user picks a mode of the screen in the setup program, then starts the monitor.
-TEST_F(MonitorVideoModeTest, TheModeChosenInTheSetupSizesTheFrame) {
+// The user picks a mode of the screen in the setup program, then starts the monitor. What
+// the frame shows is read from the screen, where no other test's window may lie over it.
+TEST_F(MonitorVideoModeTest, TheModeChosenInTheSetupSizesTheFrame) { OnOwnDisplay([this] { ChooseEachModeAndStart(); }); }
+
+void MonitorVideoModeTest::ChooseEachModeAndStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect whole = screen->geometry();

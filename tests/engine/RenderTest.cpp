@@ -108,6 +108,47 @@ TEST_F(RenderTest, TheCameraSeesWorldXOnTheLeftAndAfterPan180OnTheRight) {
     }
 }
 
+// A batch draws the same picture as clumps drawn one by one: boxes of two colours in front
+// of each other in either order, a 2D square drawn between them over the first, and one
+// moving geometry drawn twice in two poses.
+TEST_F(RenderTest, ABatchOfClumpsDrawsWhatTheyDrawOneByOne) {
+    auto near = MakeBox({1, 1, 1}, kRed), far = MakeBox({2, 2, 1}, kBlue), moving = MakeBox({0.5f, 0.5f, 0.5f}, kGreen);
+    for (auto* g : {&near, &far, &moving}) (*g)->flags &= ~GeoLight;
+    moving->dynamicVertices = true;
+    const std::vector<glm::vec3> rest = moving->morphTargets[0].positions;
+    cameraFrame->Translate({0, 0, -8}, Combine::Replace);
+    Clump* nearClump = AddModel(near, {0, 0, 0});
+    Clump* farClump = AddModel(far, {0, 0, 3});
+    Clump* movingA = AddModel(moving, {0, 0, 0});
+    Clump* movingB = AddModel(moving, {0, 0, 0});
+    const auto draw = [&](bool batched, bool nearFirst) {
+        BeginFrame();
+        if (batched) ClumpBatchBegin();
+        (nearFirst ? nearClump : farClump)->Render();
+        RenderStateSet(RsVertexAlphaEnable, 1);
+        const RGBA half{255, 255, 255, 128};
+        const Im2DVertex square[4] = {{100, 100, 0, 1, half, 0, 0}, {200, 100, 0, 1, half, 0, 0},
+                                      {200, 200, 0, 1, half, 0, 0}, {100, 200, 0, 1, half, 0, 0}};
+        EXPECT_TRUE(Im2DRenderPrimitive(PrimitiveType::TriFan, square, 4));
+        RenderStateSet(RsVertexAlphaEnable, 0);
+        (nearFirst ? farClump : nearClump)->Render();
+        for (const auto& [clump, x] : {std::pair{movingA, -3.0f}, std::pair{movingB, 3.0f}}) {
+            for (std::size_t i = 0; i < rest.size(); ++i) moving->morphTargets[0].positions[i] = rest[i] + glm::vec3(x, 2.5f, 0);
+            clump->Render();
+        }
+        if (batched) ClumpBatchEnd();
+        EndFrame();
+        return Grab(std::string("batch_") + (batched ? "on_" : "off_") + (nearFirst ? "near" : "far"));
+    };
+    for (const bool nearFirst : {true, false}) {
+        const Image one = draw(false, nearFirst), batch = draw(true, nearFirst);
+        EXPECT_EQ(one.rgba, batch.rgba) << (nearFirst ? "near box first" : "far box first");
+        EXPECT_TRUE(Near(PixelAt(batch, 400, 300), kRed));
+        EXPECT_GT(PixelAt(batch, 400 - 300, 300 - 250).g, 200) << "the first pose";
+        EXPECT_GT(PixelAt(batch, 400 + 300, 300 - 250).g, 200) << "the second pose";
+    }
+}
+
 TEST_F(RenderTest, APositiveTiltLooksDown) {
     for (float tilt : {0.0f, 16.7f}) {
         cameraFrame->Translate({0, 0, 0}, Combine::Replace);
@@ -316,6 +357,79 @@ TEST_F(RenderTest, ShowRasterBlitsTheCameraImageToTheHost) {
     Image host;
     ASSERT_TRUE(ReadHostPixels(host));
     EXPECT_TRUE(Near(PixelAt(host, 10, 10), {0, 200, 0, 255}));
+}
+
+// A host of its own size in the engine's context: a framebuffer object.
+class FramebufferHost : public Host {
+public:
+    FramebufferHost(int width, int height) : width_(width), height_(height), former_(SetHost(this)) {
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~FramebufferHost() override {
+        SetHost(former_);
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &colour_);
+    }
+    unsigned Framebuffer() const override { return fbo_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void MakeCurrent() override { former_->MakeCurrent(); }
+
+private:
+    int width_, height_;
+    Host* former_;
+    GLuint fbo_ = 0, colour_ = 0;
+};
+
+TEST_F(RenderTest, ShowRasterCopiesTheCameraRectangleAtItsSizeAndStretchesItOverOthers) {
+    // The camera's raster is a 200 x 100 window onto its 800 x 600 holder, whose four
+    // quarters are cleared red, green, blue and white, and a pixel column of grey at its left.
+    auto shown = Raster::Create(0, 0, 0, RasterType::Camera);
+    ASSERT_TRUE(shown->SubRaster(*imageParent, {300, 200, 200, 100}));
+    ASSERT_TRUE(camera->Clear({0, 0, 0, 255}, ClearImage));
+    const std::pair<Rect, RGBA> quarters[] = {{{300, 200, 100, 50}, kRed},
+                                              {{400, 200, 100, 50}, kGreen},
+                                              {{300, 250, 100, 50}, kBlue},
+                                              {{400, 250, 100, 50}, {255, 255, 255, 255}},
+                                              {{300, 200, 1, 100}, {128, 128, 128, 255}}};
+    for (const auto& [rect, colour] : quarters) {
+        auto part = Raster::Create(0, 0, 0, RasterType::Camera);
+        ASSERT_TRUE(part->SubRaster(*imageParent, rect));
+        camera->SetRaster(part.get());
+        ASSERT_TRUE(camera->Clear(colour, ClearImage));
+    }
+    camera->SetRaster(shown.get());
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{200, 100}, Case{400, 300}}) {
+        FramebufferHost host(c.width, c.height);
+        ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+        Image picture;
+        ASSERT_TRUE(ReadHostPixels(picture));
+        const int w = c.width, h = c.height;
+        EXPECT_TRUE(Near(PixelAt(picture, w / 4, h / 4), kRed)) << w << ": " << Show(PixelAt(picture, w / 4, h / 4));
+        EXPECT_TRUE(Near(PixelAt(picture, 3 * w / 4, h / 4), kGreen)) << w;
+        EXPECT_TRUE(Near(PixelAt(picture, w / 4, 3 * h / 4), kBlue)) << w;
+        EXPECT_TRUE(Near(PixelAt(picture, 3 * w / 4, 3 * h / 4), {255, 255, 255, 255})) << w;
+        if (w == 200) {
+            // Pixel for pixel: the grey column and its neighbours unmixed.
+            EXPECT_EQ(PixelAt(picture, 0, 10), (RGBA{128, 128, 128, 255})) << Show(PixelAt(picture, 0, 10));
+            EXPECT_EQ(PixelAt(picture, 1, 10), kRed) << Show(PixelAt(picture, 1, 10));
+            EXPECT_EQ(PixelAt(picture, 99, 10), kRed);
+            EXPECT_EQ(PixelAt(picture, 100, 10), kGreen);
+        } else {
+            // Filtered: where two quarters meet the colours blend.
+            const RGBA edge = PixelAt(picture, w / 2, h / 4);
+            EXPECT_TRUE(edge.r > 20 && edge.g > 20) << Show(edge);
+        }
+    }
 }
 
 TEST_F(RenderTest, FlatShadingTakesOneColourPerTriangle) {

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <functional>
 
+#include "AnimatedModels.h"
 #include "EngineTestKit.h"
 #include "engine/stream/Stream.h"
 #include "engine/scene/World.h"
@@ -103,6 +104,33 @@ TEST_F(StreamTest, AClumpWrittenIsReadBackEqual) {
     EXPECT_EQ(header[0], 0x10u);
     EXPECT_EQ(header[2], kWriteStamp);
     EXPECT_EQ(VersionOfStamp(header[2]), 0x33002u);
+}
+
+TEST_F(StreamTest, ACopyOfAClumpWritesTheSameFileAndChangesApartFromIt) {
+    auto bytesOf = [this](const Clump& clump) {
+        std::ifstream file(Write(clump), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::vector<std::unique_ptr<Clump>> originals;
+    originals.push_back(MakeClump());
+    originals.push_back(MakeSkinnedQuad(1.0f, {255, 0, 0, 255}, {{"walk", 1, 1.0f, {0, 2, 0}}, {"kick", 3, 0.5f, {1, 0, 0}}}));
+    for (const auto& original : originals) {
+        const std::string before = bytesOf(*original);
+        auto copy = original->Clone();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(bytesOf(*copy), before);
+        const Geometry& g = *copy->Atomics()[0]->geometry;
+        EXPECT_NE(&g, original->Atomics()[0]->geometry.get());
+        EXPECT_NE(g.materials[0].get(), original->Atomics()[0]->geometry->materials[0].get());
+        EXPECT_EQ(g.materials[0]->GetTexture(), original->Atomics()[0]->geometry->materials[0]->GetTexture());
+        copy->Frames().back()->Translate({5, 0, 0}, Combine::Postcat);
+        copy->Atomics()[0]->geometry->morphTargets[0].positions[0].x += 1.0f;
+        copy->Atomics()[0]->geometry->materials[0]->colour = {1, 1, 1, 1};
+        if (copy->Atomics()[0]->geometry->skin) copy->Atomics()[0]->geometry->skin->vertices[0].weights[0] = 0.5f;
+        copy->Frames().back()->animations.clear();
+        EXPECT_NE(bytesOf(*copy), before);
+        EXPECT_EQ(bytesOf(*original), before);
+    }
 }
 
 TEST_F(StreamTest, ADamagedClumpFileGivesNoClump) {

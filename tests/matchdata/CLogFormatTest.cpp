@@ -51,7 +51,6 @@ TEST(CLogFormat, HeaderPicksTheReader) {
     } cases[] = {
         {"ULG 2", ulg(2), 2, false, 1},
         {"ULG 3", ulg(3), 3, true, 1},
-        {"ULG 9", ulg(9), 3, true, 1},
         {"LOG", std::move(own), 2, false, 1},
         {"raw", TwoV1Shows(), 2, false, 2},
     };
@@ -65,6 +64,41 @@ TEST(CLogFormat, HeaderPicksTheReader) {
         EXPECT_EQ(store.GetReader()->GetCount(), c.count) << c.what;
         EXPECT_EQ(store.m_bLoaded, 1) << c.what;
         EXPECT_EQ(store.m_nCursor, 0) << c.what;
+    }
+}
+
+// "ULG" files of a version no reader takes, the server's text logs among them, are named and
+// not read: the store gets no reader and no cycle.
+TEST(CLogFormat, UnknownUlgVersionsAreRefusedWithTheirVersion) {
+    const std::string advice = "\nHave the soccer server write a binary log with server::game_log_version=3.";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"text 6", "ULG6\n(server_param ", "match.rcg is a text log (version 6), which Tavrinox cannot read." + advice},
+        {"text 4", "ULG4\n", "match.rcg is a text log (version 4), which Tavrinox cannot read." + advice},
+        {"text 12", "ULG12\n", "match.rcg is a text log (version 12), which Tavrinox cannot read." + advice},
+        {"binary 9", std::string("ULG\x09\0\x01", 6), "match.rcg is a log of version 9, which Tavrinox cannot read." + advice},
+        {"binary 0", std::string("ULG\0", 4), "match.rcg is a log of version 0, which Tavrinox cannot read." + advice},
+        {"binary 3", std::string("ULG\x03", 4), ""},
+        {"binary 2", std::string("ULG\x02", 4), ""},
+        {"raw", std::string(2052, '\0'), ""},
+        {"short", "UL", ""},
+        {"no version", "ULG", ""},
+    };
+    for (const auto& c : cases) {
+        LogWriter w;
+        w.Bytes(c.bytes.data(), c.bytes.size());
+        auto ar = w.Reader("folder/match.rcg");
+        EXPECT_EQ(CLog3DManager::RefusalOf(*ar), c.refusal) << c.what;
+        EXPECT_EQ(ar->Remaining(), c.bytes.size()) << c.what << ": the archive is back at its start";
+        if (c.refusal.empty()) continue;
+        CLog3DManager store(nullptr);
+        store.Serialize(*ar);
+        EXPECT_EQ(store.GetReader(), nullptr) << c.what;
+        EXPECT_EQ(store.m_nSource, 0) << c.what;
+        EXPECT_EQ(store.m_nCount, 0) << c.what;
     }
 }
 
@@ -164,16 +198,17 @@ TEST(CLogFormat, VersionOneCycleFromTheShow) {
 TEST(CLogFormat, EachCycleCarriesItsOwnMessage) {
     LogWriter raw;
     raw.RawShow(V1Show(1)).RawMessage(1, "(referee kick_off_l)").RawShow(V1Show(2));
-    raw.RawMessage(2, "(late)").RawMessage(6, "(later)").RawShow(V1Show(3));
+    raw.RawMessage(4, "(late)").RawMessage(6, "(later)").RawShow(V1Show(3));
     LogWriter ulg;
     ulg.UlgHeader(3).V3Show(V3Show(1)).UlgMessage(1, "(referee kick_off_l)").V3Show(V3Show(2));
-    ulg.UlgMessage(2, "(late)").UlgMessage(6, "(later)").V3Show(V3Show(3));
+    ulg.UlgMessage(4, "(late)").UlgMessage(6, "(later)").V3Show(V3Show(3));
     struct Expected {
         int cycle;
         int board;
         const char* text;
+        const char* calls;
     };
-    const Expected cycles[] = {{2, 0, ""}, {1, 6, "(late)(later)"}, {0, 1, "(referee kick_off_l)"}};
+    const Expected cycles[] = {{2, 0, "", ""}, {1, 6, "(late)(later)", ""}, {0, 1, "(referee kick_off_l)", "(referee kick_off_l)"}};
     for (const LogWriter* w : {&raw, &ulg}) {
         CLog3DManager store(nullptr);
         Load(store, *w);
@@ -183,6 +218,7 @@ TEST(CLogFormat, EachCycleCarriesItsOwnMessage) {
             const CCycleInfo* info = store.GetCycleInfo(e.cycle);
             EXPECT_EQ(info->m_strMessage.view(), e.text) << "cycle " << e.cycle;
             EXPECT_EQ(info->m_nBoard, e.board) << "cycle " << e.cycle;
+            EXPECT_EQ(info->m_strRefereeCalls, e.calls) << "cycle " << e.cycle;
             EXPECT_EQ(store.GetCurrentMessage(), e.text) << "cycle " << e.cycle;
         }
         const auto* v1 = dynamic_cast<CLogFormatV1*>(store.GetReader());
@@ -203,6 +239,7 @@ TEST(CLogFormat, AMessageOutlivesItsLog) {
     EXPECT_EQ(store.GetReader(), nullptr);
     ASSERT_NE(store.GetCycleInfo(4999), nullptr);
     EXPECT_EQ(store.GetCycleInfo(4999)->GetMessage(), "(referee time_up)");
+    EXPECT_EQ(store.GetCycleInfo(4999)->m_strRefereeCalls, "(referee time_up)");
 }
 
 // A cycle the log has no record for repeats the nearest cycle before it: positions, play

@@ -184,19 +184,23 @@ TEST(RealLogs, GoalsAndRepeatedShows) {
     }
 }
 
-// Each cycle shows the messages logged after its own show: the referee's around the goals.
+// Each cycle shows the messages logged after its own show: the referee's around the goals,
+// with the players' says and the coaches' words but without the hundreds of commands the
+// players sent (the command board, 2,792 bytes in cycle 162).
 TEST(RealLogs, EachCycleShowsItsOwnMessage) {
     const struct {
         const char* file;
         int cycle, board;
         std::size_t length;
         const char* ending;
+        const char* calls;
     } cases[] = {
-        {"m1_v1_goal.rcg", 140, 1, 18, "(referee goal_l_1)"},
-        {"m1_v1_goal.rcg", 141, 1, 20, "(referee kick_off_r)"},
-        {"m1_v1_goal.rcg", 143, 0, 0, ""},
-        {"m3_v3_goal.rcg", 162, 1, 2915, "(referee goal_r_1)"},
-        {"m3_v3_goal.rcg", 164, 0, 0, ""},
+        {"m1_v1_goal.rcg", 140, 1, 18, "(referee goal_l_1)", "(referee goal_l_1)"},
+        {"m1_v1_goal.rcg", 141, 1, 20, "(referee kick_off_r)", "(referee kick_off_r)"},
+        {"m1_v1_goal.rcg", 143, 0, 0, "", ""},
+        {"m3_v3_goal.rcg", 162, 1, 123, "e?l_-ko+sV)(referee goal_r_1)", "(referee goal_r_1)"},
+        {"m3_v3_goal.rcg", 163, 1, 127, "AN---F-----)\"))(referee kick_off_l)", "(referee kick_off_l)"},
+        {"m3_v3_goal.rcg", 164, 0, 0, "", ""},
     };
     for (const auto& c : cases) {
         auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
@@ -209,6 +213,7 @@ TEST(RealLogs, EachCycleShowsItsOwnMessage) {
         EXPECT_EQ(info->m_strMessage.size(), c.length) << c.file << " " << c.cycle;
         EXPECT_TRUE(info->m_strMessage.view().ends_with(c.ending)) << c.file << " " << c.cycle;
         EXPECT_EQ(store.GetCurrentMessage(), info->m_strMessage.view()) << c.file << " " << c.cycle;
+        EXPECT_EQ(info->m_strRefereeCalls, c.calls) << c.file << " " << c.cycle;
     }
 }
 

@@ -144,14 +144,16 @@ TEST(TLogPlayerV1, MessagesGoToTheHighestCycle) {
         show(1);
         show(3);
         message(1, "(referee kick_off_l)");
-        message(2, "(second)");
+        message(3, "(second)");
         show(2);
         message(7, "!");
+        message(2, "Recv L_1: (dash 100)");  // the command board: not kept, board unchanged
         auto p = Load(w);
         EXPECT_EQ(p->GetMessageText(0), "") << ulg;
         EXPECT_EQ(p->GetMessageBoard(0), 1) << ulg;
         EXPECT_EQ(p->GetMessageText(2), "(referee kick_off_l)(second)!") << ulg;
         EXPECT_EQ(p->GetMessageBoard(2), 7) << ulg;
+        EXPECT_EQ(p->GetSharedRefereeCalls(2), "(referee kick_off_l)") << ulg;
         EXPECT_EQ(p->GetMessageText(1), "") << ulg;
     }
 }

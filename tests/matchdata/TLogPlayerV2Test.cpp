@@ -96,12 +96,15 @@ TEST(TLogPlayerV2, RebuildsPlayersInHostOrder) {
 TEST(TLogPlayerV2, MessagesGoToTheHighestCycle) {
     LogWriter w;
     w.UlgHeader(3).UlgMessage(0x102, "before").V3Show(V3Show(1)).V3Show(V3Show(3));
-    w.UlgMessage(1, "(referee goal_l_1)").UlgMessage(2, std::string("(b)\0stale", 9)).V3Show(V3Show(2)).UlgMessage(6, "!");
+    w.UlgMessage(1, "(referee goal_l_1)").UlgMessage(3, std::string("(b)\0stale", 9)).V3Show(V3Show(2)).UlgMessage(6, "!");
+    w.UlgMessage(1, "((player L 7) (referee x))").UlgMessage(2, "Recv L_1: (turn 0)(done)e)").UlgMessage(1, "(referee play_on)");
     auto p = Load(w);
     EXPECT_EQ(p->GetMessageText(0), "");
     EXPECT_EQ(p->GetMessageBoard(0), 2);
-    EXPECT_EQ(p->GetMessageText(2), "(referee goal_l_1)(b)!");
-    EXPECT_EQ(p->GetMessageBoard(2), 6);
+    EXPECT_EQ(p->GetMessageText(2), "(referee goal_l_1)(b)!((player L 7) (referee x))(referee play_on)");
+    EXPECT_EQ(p->GetMessageBoard(2), 1);
+    EXPECT_EQ(p->GetSharedRefereeCalls(2), "(referee goal_l_1)(referee play_on)");
+    EXPECT_EQ(p->GetSharedRefereeCalls(0), "");
 }
 
 TEST(TLogPlayerV2, RecordsThatEndTheLoad) {

@@ -126,6 +126,45 @@ TEST_F(UtilityTest, LoadingFindsOnlyTheRightChunkAndSetsTheImagePath) {
     EXPECT_FALSE(LoadWorld((dir / "missing.bsp").string().c_str()));
 }
 
+TEST_F(UtilityTest, ModelLoadsOfOneFileGiveCopiesUntilTheFileOrATextureChanges) {
+    const std::string dff = (dir / "model.dff").string();
+    auto write = [&](float x) {
+        auto clump = Dressed({"Shirt", "legs"});
+        clump->GetFrame()->Translate({x, 0, 0}, Combine::Replace);
+        auto out = Stream::Open(dff, Stream::Mode::Write);
+        ASSERT_TRUE(out && clump->StreamWrite(*out) && out->Close());
+    };
+    write(1);
+    auto first = LoadClump(dff.c_str());
+    ImageSetPath("elsewhere/");
+    auto second = LoadClump(dff.c_str());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(ImageGetPath(), folder);
+    EXPECT_NE(first->Atomics()[0]->geometry.get(), second->Atomics()[0]->geometry.get());
+    EXPECT_EQ(Names(*second), (std::vector<std::string>{"Shirt", "legs"}));
+    // What the owner of one changes does not reach the next load.
+    ClumpSetTexture(first.get(), folder.c_str(), "number7");
+    first->GetFrame()->Translate({0, 9, 0}, Combine::Replace);
+    auto third = LoadClump(dff.c_str());
+    EXPECT_EQ(Names(*third), (std::vector<std::string>{"Shirt", "legs"}));
+    EXPECT_EQ(third->GetFrame()->GetMatrix()[3], glm::vec4(1, 0, 0, 1));
+
+    // A texture dropped from the dictionary is read anew, as a first load reads it.
+    Texture* shirt = third->Atomics()[0]->geometry->materials[0]->GetTexture();
+    TextureDestroy(shirt);
+    auto fourth = LoadClump(dff.c_str());
+    ASSERT_TRUE(fourth);
+    EXPECT_NE(fourth->Atomics()[0]->geometry->materials[0]->GetTexture(), shirt);
+    EXPECT_EQ(TexDictionary::Current().FindNamedTexture("Shirt"), fourth->Atomics()[0]->geometry->materials[0]->GetTexture());
+
+    // A file written again is read again.
+    write(2);
+    auto fifth = LoadClump(dff.c_str());
+    ASSERT_TRUE(fifth);
+    EXPECT_EQ(fifth->GetFrame()->GetMatrix()[3], glm::vec4(2, 0, 0, 1));
+    ForgetLoadedClump();
+}
+
 TEST_F(UtilityTest, CameraMovesByTheWorldOriginWhenAddedAndBackWhenRemoved) {
     auto world = World::Create();
     world->origin = {10, 0, 5};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "agents/CMAS_World.h"
 #include "engine/render/Context.h"
 #include "matchdata/CLog3DManager.h"
+#include "matchdata/DisplayRecords.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "platform/TickCount.h"
@@ -128,6 +130,7 @@ protected:
         store.m_nCursor = k;
         store.GetCycleInfo(k)->m_nPlayMode = mode;
         store.GetCycleInfo(k)->SetMessage(static_cast<std::int16_t>(board), text);
+        store.GetCycleInfo(k)->SetRefereeCalls(IsRefereeCall(board, text) ? SharedText(text) : SharedText());
     }
     CLog3DManager store{nullptr};
 };
@@ -440,8 +443,8 @@ TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
         {100, 9, 0, "", "FREE KICK RIGHT"},
         {100, 4, 0, "", "FREE KICK RIGHT"},
         {2100, 4, 0, "", "FREE KICK RIGHT"},
-        {0, 3, 1, "hello", "- 1 HELLO"},
-        {2001, 3, 0, "", "- 1 HELLO"},
+        {0, 3, 1, "(referee hello)", "- 1 (REFEREE HELLO)"},
+        {2001, 3, 0, "", "- 1 (REFEREE HELLO)"},
         {0, 3, 0, "", "- PLAYING ON"},
         {2001, 0, 0, "", "- PLAYING ON"},
         {0, 0, 0, "", "- "},
@@ -485,11 +488,13 @@ TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
     }
 }
 
-// Cycles of real logs on the message line: the referee's goal message, playing on without a
-// message, and a player's long text cut before the credit line on the same row.
+// Cycles of real logs on the message line: the referee's calls, playing on with only the
+// players' says and commands (shown as a cycle without a message), and a long call cut
+// before the credit line on the same row.
 TEST_F(HudTest, TheMessageLineShowsEachCycleOfARealLogClearOfTheCredits) {
     CStadiumScene scene;
     Start(scene);
+    const std::string longCall = "(referee " + std::string(80, 'x') + ")";
     const struct {
         const char* file;
         int cycle;
@@ -497,24 +502,63 @@ TEST_F(HudTest, TheMessageLineShowsEachCycleOfARealLogClearOfTheCredits) {
     } cases[] = {
         {"m1_v1_head.rcg", 140, "- 1 (REFEREE GOAL_L_1)"},
         {"m1_v1_head.rcg", 100, "- PLAYING ON"},
-        {"m3_v3_goal.rcg", 162, "- 1 RECV HELIOS_OPP_1: (TURN 0)(TURN_NECK 0)(ATTENTIONTO OUR 5)(DONE)DO..."},
+        {"m3_v3_goal.rcg", 162, "- 1 (REFEREE GOAL_R_1)"},
+        {"s3_v3.rcg", 30, "- PLAYING ON"},
+        {"s3_v3.rcg", 48, "- 1 (REFEREE HALF_TIME)(REFEREE BEFORE_KICK_OFF)(REFEREE KICK_OFF_R)"},
+        {nullptr, 5, "- 1 (REFEREE XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX..."},
     };
     for (const auto& c : cases) {
-        auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
-        ASSERT_NE(ar, nullptr) << c.file;
+        const std::string what = std::string(c.file ? c.file : "long call") + " " + std::to_string(c.cycle);
         store.Reset();
-        store.Serialize(*ar);
-        store.GotoCycle(c.cycle);
+        if (c.file) {
+            auto ar = platform::Archive::Open(FixturePath(c.file), platform::Archive::Mode::Load);
+            ASSERT_NE(ar, nullptr) << what;
+            store.Serialize(*ar);
+            store.GotoCycle(c.cycle);
+        } else {
+            Cycle(c.cycle, 3, 1, longCall);
+            store.m_bLoaded = 1;
+        }
         g_now += 2001;
         Frame(scene, "hud_real_message_expire");  // the line held before is free again
-        const Image picture = Frame(scene, "hud_real_message");
-        EXPECT_EQ(scene.m_strHudMessage, c.shown) << c.file << " " << c.cycle;
+        const Image picture = Frame(scene, "hud_real_message_" + std::to_string(&c - cases));
+        EXPECT_EQ(scene.m_strHudMessage, c.shown) << what;
         const int end = 120 + static_cast<int>(std::strlen(c.shown)) * kGlyph;
-        EXPECT_TRUE(Shows(picture, end - kGlyph, kLine, end, kLine + 14, kScoreText)) << c.file << " " << c.cycle;
-        EXPECT_FALSE(Shows(picture, end + 2, kLine, 800, kLine + 14, kScoreText)) << c.file << " " << c.cycle;
+        EXPECT_TRUE(Shows(picture, end - kGlyph, kLine, end, kLine + 14, kScoreText)) << what;
+        EXPECT_FALSE(Shows(picture, end + 2, kLine, 800, kLine + 14, kScoreText)) << what;
         EXPECT_TRUE(Shows(picture, 784 - 8 * kGlyph, kLine, 784, kLine + 14, kWhite)) << "the credit line";
     }
-    EXPECT_LT(120 + static_cast<int>(std::strlen(cases[2].shown)) * kGlyph, 784 - 8 * kGlyph);
+    EXPECT_LT(120 + static_cast<int>(std::strlen(cases[5].shown)) * kGlyph, 784 - 8 * kGlyph);
+}
+
+// Every cycle of two real logs written with the players' commands recorded, each on a free
+// line: the referee's calls of the cycles played on reach it, a player's command or say never.
+TEST_F(HudTest, TheMessageLineShowsTheRefereeNeverThePlayersCommands) {
+    CStadiumScene scene;
+    Start(scene);
+    const std::vector<std::string> calls = {
+        "- 1 (REFEREE HALF_TIME)(REFEREE BEFORE_KICK_OFF)(REFEREE KICK_OFF_R)",
+        "- 1 (REFEREE TIME_UP)(REFEREE TIME_OVER)",
+    };
+    for (const char* file : {"s2_v2.rcg", "s3_v3.rcg"}) {
+        auto ar = platform::Archive::Open(FixturePath(file), platform::Archive::Mode::Load);
+        ASSERT_NE(ar, nullptr) << file;
+        store.Reset();
+        store.Serialize(*ar);
+        ASSERT_EQ(store.m_nCount, 100) << file;
+        std::vector<std::string> shown;
+        for (int k = 0; k < store.m_nCount; ++k) {
+            store.GotoCycle(k);
+            for (int frame = 0; frame < 2; ++frame) {  // the first frees the line
+                g_now += 2001;
+                scene.RenderFrame();
+            }
+            EXPECT_EQ(scene.m_strHudMessage.find("RECV"), std::string::npos) << file << " " << k;
+            EXPECT_EQ(scene.m_strHudMessage.find("(PLAYER"), std::string::npos) << file << " " << k;
+            if (scene.m_strHudMessage.find("REFEREE") != std::string::npos) shown.push_back(scene.m_strHudMessage);
+        }
+        EXPECT_EQ(shown, calls) << file;
+    }
 }
 
 TEST_F(HudTest, TheStatisticsPanelShowsPossessionOrLocalization) {

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "matchdata/RecordPool.h"
+#include "matchdata/TLogPlayerV2.h"
+
+// Records come zeroed and apart, also after Clear has handed their room back, on pages
+// committed ahead of them.
+TEST(RecordPool, RecordsComeZeroedAndApartAcrossClears) {
+    RecordPool<CycleRecordV2> pool;
+    EXPECT_EQ(pool.CommittedBytes(), 0u);
+    for (int round = 0; round < 2; ++round) {
+        std::set<CycleRecordV2*> seen;
+        for (int i = 0; i < 500; ++i) {
+            CycleRecordV2* r = pool.Allocate();
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->playMode, 0) << round << " " << i;
+            EXPECT_EQ(r->players[21].stamina, 0) << round << " " << i;
+            EXPECT_EQ(r->time, 0) << round << " " << i;
+            EXPECT_TRUE(seen.insert(r).second);
+            r->playMode = 7;
+            r->players[21].stamina = -1;
+            r->time = 99;
+        }
+        EXPECT_EQ(pool.Count(), 500u);
+        EXPECT_GE(pool.CommittedBytes(), 500 * sizeof(CycleRecordV2));
+        pool.Clear();
+        EXPECT_EQ(pool.Count(), 0u);
+    }
+}
+
+// The next pool takes the pages the last one left: records zeroed again, nothing committed anew.
+TEST(RecordPool, TheNextPoolTakesTheLastOnesPages) {
+    std::size_t committed = 0;
+    {
+        RecordPool<CycleRecordV2> first;
+        for (int i = 0; i < 300; ++i) first.Allocate()->time = 5;
+        committed = first.CommittedBytes();
+    }
+    RecordPool<CycleRecordV2> next;
+    EXPECT_EQ(next.CommittedBytes(), 0u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(next.Allocate()->time, 0) << i;
+    EXPECT_EQ(next.CommittedBytes(), committed);
+}
