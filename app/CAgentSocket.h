@@ -31,7 +31,6 @@ class CAgentSocket {
 public:
     static constexpr int kBufferSize = 2056;
     static constexpr int kHeaderSize = 4;  // mode word and two pad bytes
-    static constexpr int kShowDatagramSize = kHeaderSize + static_cast<int>(sizeof(ShowInfo2));
     static constexpr int kSocketError = -1;
     // Two seconds of a server sending 1,000 datagrams a second.
     static constexpr int kReceiveBufferWish = 2 * 1000 * kBufferSize;

@@ -56,7 +56,8 @@ public:
 
     void OnDraw();
     void OnTimer(unsigned id);
-    // The body of a tick; the frame it renders is drawn by the next paint.
+    // The body of a tick: brings the agents up to the store's cycle, then paints the frame at
+    // once (an off-screen view draws it when grabbed).
     void UpdateFromLog();
     // A camera key by its virtual-key code.
     void OnKeyDown(unsigned key);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -42,6 +43,9 @@ namespace {
 
 constexpr int kSeconds = 10;
 constexpr int kPlayers = 22;
+// What a stock system grants a socket's receive buffer (net.core.rmem_max), in the bytes a
+// program asks for: about 97 shows.
+constexpr int kStockReceiveBuffer = 212992;
 
 // The first show datagram of the live capture, whole; empty when the capture holds none.
 std::string CapturedShowDatagram() {
@@ -65,6 +69,21 @@ int LocalSocket(std::uint16_t& port) {
     }
     port = ntohs(a.sin_port);
     return fd;
+}
+
+// The descriptor of this process's datagram socket bound to the port; -1 when there is none.
+int SocketOnPort(int port) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        int type = 0;
+        socklen_t typeSize = sizeof type;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0 && a.sin_family == AF_INET &&
+            ntohs(a.sin_port) == port && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) == 0 && type == SOCK_DGRAM)
+            return fd;
+    }
+    return -1;
 }
 
 // A soccer server on 127.0.0.1: takes the monitor's first command on one port, then sends it
@@ -175,6 +194,22 @@ public:
     }
 
     void Tick() {
+        const auto start = std::chrono::steady_clock::now();
+        Update();
+        const auto t0 = std::chrono::steady_clock::now();
+        m_Scene.RenderFrame();
+        const auto end = std::chrono::steady_clock::now();
+        busy += end - t0;
+        longestTick = std::max(longestTick, end - start);
+        ++frames;
+    }
+
+    long frames = 0;
+    std::chrono::steady_clock::duration busy{};         // spent rendering
+    std::chrono::steady_clock::duration longestTick{};  // the longest whole tick
+
+private:
+    void Update() {
         std::lock_guard lock(m_World.GetLock());
         m_World.UpdateAgents();
         const int n = store_->m_nCursor;
@@ -188,16 +223,8 @@ public:
             }
             lastCycle_ = n;
         }
-        const auto t0 = std::chrono::steady_clock::now();
-        m_Scene.RenderFrame();
-        busy += std::chrono::steady_clock::now() - t0;
-        ++frames;
     }
 
-    long frames = 0;
-    std::chrono::steady_clock::duration busy{};  // spent rendering
-
-private:
     CMAS_World m_World;
     CStadiumScene m_Scene;
     CLog3DManager* store_;
@@ -246,9 +273,10 @@ QApplication& App() {
     return *app;
 }
 
-// Show datagrams at the argument's rate for 10 s into a connected document, through real UDP
-// on 127.0.0.1, while the main loop renders a whole frame on every 10 ms tick. Counts what the
-// document never got.
+// Show datagrams at the first argument's rate for 10 s into a connected document, through real
+// UDP on 127.0.0.1, while the main loop renders a whole frame on every 10 ms tick. Counts what
+// the document never got. A second argument other than 0 holds the link's receive buffer at
+// that many bytes, as a system with a lower limit would grant it.
 void BM_LiveFlood(benchmark::State& state) {
     App();
     static DataFolder folder;
@@ -263,9 +291,10 @@ void BM_LiveFlood(benchmark::State& state) {
         return;
     }
     const int perSecond = static_cast<int>(state.range(0));
+    const int heldBuffer = static_cast<int>(state.range(1));
     const int count = perSecond * kSeconds;
-    long sent = 0, lost = 0, frames = 0;
-    double frameMs = 0.0;
+    long sent = 0, lost = 0, frames = 0, granted = 0;
+    double frameMs = 0.0, longestTickMs = 0.0;
     for (auto _ : state) {
         FloodServer server;
         if (!server.Ready()) {
@@ -279,6 +308,18 @@ void BM_LiveFlood(benchmark::State& state) {
         tick.start(10);
         server.Start(show, perSecond, count);
         doc.OnConnectServer();
+        if (!g_pSocket) {
+            state.SkipWithError("the document did not connect");
+            return;
+        }
+        if (heldBuffer > 0) {
+            const int fd = SocketOnPort(g_pSocket->LocalPort());
+            if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &heldBuffer, sizeof heldBuffer) != 0) {
+                state.SkipWithError("the link's receive buffer cannot be set");
+                return;
+            }
+        }
+        granted = g_pSocket->ReceiveBufferBytes();
         while (!server.Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // What is still on its way or queued is taken for a moment more.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -288,13 +329,21 @@ void BM_LiveFlood(benchmark::State& state) {
         lost = sent - doc.received;
         frames = monitor.frames;
         frameMs = frames ? std::chrono::duration<double, std::milli>(monitor.busy).count() / static_cast<double>(frames) : 0.0;
+        longestTickMs = std::chrono::duration<double, std::milli>(monitor.longestTick).count();
         doc.OnDisconnect();
     }
     state.counters["sent"] = static_cast<double>(sent);
     state.counters["lost"] = static_cast<double>(lost);
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["frame_ms"] = frameMs;
+    state.counters["max_tick_ms"] = longestTickMs;
+    state.counters["rcvbuf_B"] = static_cast<double>(granted);
 }
-BENCHMARK(BM_LiveFlood)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LiveFlood)
+    ->ArgNames({"per_s", "held_B"})
+    ->ArgsProduct({{100, 500, 1000}, {0, kStockReceiveBuffer}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -73,8 +73,9 @@ double PeakResidentMB() {
 }
 
 void ParseFromMemory(benchmark::State& state) {
-    const auto bytes = ReadAll(RealLogPath(static_cast<int>(state.range(0))));
-    if (bytes.empty()) return state.SkipWithError("log not found");
+    const std::string path = RealLogPath(static_cast<int>(state.range(0)));
+    const auto bytes = ReadAll(path);
+    if (bytes.empty()) return state.SkipWithError(("needs " + path).c_str());
     int count = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,7 +93,7 @@ BENCHMARK(ParseFromMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void ParseFromDisk(benchmark::State& state) {
     const std::string path = RealLogPath(static_cast<int>(state.range(0)));
     const auto size = ReadAll(path).size();
-    if (size == 0) return state.SkipWithError("log not found");
+    if (size == 0) return state.SkipWithError(("needs " + path).c_str());
     for (auto _ : state) {
         auto ar = platform::Archive::Open(path, platform::Archive::Mode::Load);
         TLogPlayerV2 player(nullptr);
@@ -217,7 +218,7 @@ const bool kLongLogsRegistered = [] {
     for (const char* name : kLongLogs) {
         const std::string path = LongLogPath(name);
         if (!std::ifstream(path).good()) {
-            std::fprintf(stderr, "LoadAndFillRealLog/%s left out: %s not found\n", name, path.c_str());
+            std::fprintf(stderr, "LoadAndFillRealLog/%s left out: needs %s\n", name, path.c_str());
             continue;
         }
         benchmark::RegisterBenchmark((std::string("LoadAndFillRealLog/") + name).c_str(), LoadAndFillRealLog, path)

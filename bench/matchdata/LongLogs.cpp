@@ -18,7 +18,7 @@
 
 std::string LongLogPath(const std::string& name) {
     const char* dir = std::getenv("TAVRINOX_LONG_LOGS");
-    return std::string(dir ? dir : "/work/shared/data/long") + "/" + name;
+    return std::string(dir ? dir : TAVRINOX_BENCH_DATA_DIR) + "/" + name;
 }
 
 std::size_t PlainRead(const std::string& path) {

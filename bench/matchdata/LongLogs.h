@@ -5,8 +5,8 @@
 
 class CLog3DManager;
 
-// The long real matches of the shared data folder ($TAVRINOX_LONG_LOGS overrides it), and what
-// the load benchmarks measure with them.
+// The long real matches the build unpacks from bench/data ($TAVRINOX_LONG_LOGS names another
+// folder), and what the load benchmarks measure with them.
 inline const char* const kLongLogs[] = {"m1_v1.rcg", "m3_v3.rcg"};
 std::string LongLogPath(const std::string& name);
 

@@ -5,14 +5,22 @@
 #   first-load.sh RUNS PROGRAM...   (PROGRAM: a build's matchdata_first_load)
 set -euo pipefail
 runs="$1"; shift
-logs="${TAVRINOX_LONG_LOGS:-/work/shared/data/long}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# The logs come from the repository unless $TAVRINOX_LONG_LOGS names a folder of them.
+if [ -n "${TAVRINOX_LONG_LOGS:-}" ]; then
+  logs="$TAVRINOX_LONG_LOGS"
+else
+  logs="$tmp/logs"
+  mkdir "$logs"
+  (cd "$logs" && cmake -E tar xf "$here/../data/long-logs.tar.xz")
+fi
 printf '%-10s %-60s %9s %9s %6s %10s %10s %10s\n' log program load_ms read_ms ratio rss_B/cyc heap_B/cyc noTxt_B/cyc
 for name in m1_v1.rcg m3_v3.rcg; do
   log="$logs/$name"
-  if [ ! -f "$log" ]; then echo "$name left out: $log not found" >&2; continue; fi
+  if [ ! -f "$log" ]; then echo "$name left out: needs $log" >&2; continue; fi
   for ((r = 0; r < runs; ++r)); do
     n=0
     for program in "$@"; do

@@ -47,6 +47,9 @@ public:
 
 double Metres(std::int32_t fixed) { return fixed / 65536.0; }
 
+// Where a show's record ends in its datagram; the server pads the datagram beyond it.
+constexpr std::size_t kShowRecordEnd = CAgentSocket::kHeaderSize + sizeof(ShowInfo2);
+
 // A server on 127.0.0.1 that takes the monitor's first command on one port and answers
 // from another, as the soccer server does.
 class LinkTest : public QtEventLoopTest {
@@ -164,8 +167,8 @@ TEST_F(LinkTest, DatagramsThatAreNoWholeShowReachNothing) {
         {"message", FirstOfMode(kModeMessage)},
         {"server parameters", FirstOfMode(kModeServerParams)},
         {"error text", errorText[0]},
-        {"show one byte short of its record", shows[5].substr(0, CAgentSocket::kShowDatagramSize - 1)},
-        {"show of its record without the server's padding", shows[5].substr(0, CAgentSocket::kShowDatagramSize)},
+        {"show one byte short of its record", shows[5].substr(0, kShowRecordEnd - 1)},
+        {"show of its record without the server's padding", shows[5].substr(0, kShowRecordEnd)},
         {"show one byte short of the server's size", shows[5].substr(0, CAgentSocket::kBufferSize - 1)},
         {"show cut before its players", shows[5].substr(0, 56)},
         {"mode word only", shows[5].substr(0, 2)},
@@ -199,8 +202,14 @@ TEST_F(LinkTest, OneNotificationTakesEveryPendingDatagramInOrder) {
         numbered[4 + offsetof(ShowInfo2, time) + 1] = static_cast<char>(time & 0xFF);
         Answer(numbered);
     }
-    // Loopback hands each datagram over within its send; the pause only makes sure of it.
-    usleep(100000);
+    // Loopback takes datagrams in the order they were sent, also when a busy machine defers
+    // it: once one more, sent to another socket last, has come, the link's are all pending.
+    // No events are dispatched meanwhile, so the link reads nothing before OnReceive.
+    QUdpSocket probe;
+    ASSERT_TRUE(BindLocal(probe));
+    ASSERT_EQ(answerPort_.writeDatagram("!", 1, QHostAddress::LocalHost, probe.localPort()), 1);
+    for (int i = 0; i < 5000 && !probe.hasPendingDatagrams(); ++i) usleep(1000);
+    ASSERT_TRUE(probe.hasPendingDatagrams());
     link_.OnReceive(0);
     ASSERT_EQ(sink_.shows.size(), kPending);
     for (unsigned i = 0; i < kPending; ++i) EXPECT_EQ(sink_.shows[i].time, i + 1);
@@ -264,7 +273,7 @@ TEST_F(LinkTest, OnlyADatagramOfTheServersKindsIsTakenAsItsFirstAnswer) {
         QUdpSocket* from;
     } cases[] = {
         {"one byte", std::string(1, '\x01'), &stranger},
-        {"a show of its record without the server's padding", show.substr(0, CAgentSocket::kShowDatagramSize), &stranger},
+        {"a show of its record without the server's padding", show.substr(0, kShowRecordEnd), &stranger},
         {"a show one byte short", show.substr(0, CAgentSocket::kBufferSize - 1), &stranger},
         {"the server's size with a mode it never sends", drawMode, &stranger},
         {"the error text of the port the first command went to", errorText[0], &initPort_},

@@ -78,6 +78,9 @@ protected:
     std::unique_ptr<CTavrinoxApp> app;
 };
 
+// A pixel of the pitch's grass: much greener than red or blue.
+inline bool IsGrass(const QColor& c) { return c.green() > c.red() + 20 && c.green() > c.blue() + 20; }
+
 // The first page of a PDF file rendered by poppler's pdftoppm, saved under the test's output as
 // name.png; a null image when the file cannot be rendered.
 inline QImage RenderPdfPage(const std::string& pdf, const std::string& name) {
@@ -95,7 +98,7 @@ inline void ExpectStadiumPage(const QImage& page) {
         for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
             if (c.red() < 235 || c.green() < 235 || c.blue() < 235) ++printed;
-            if (c.green() > c.red() + 20 && c.green() > c.blue() + 20) ++grass;
+            if (IsGrass(c)) ++grass;
         }
     }
     const int all = page.width() * page.height();

@@ -21,6 +21,9 @@
 
 namespace {
 
+constexpr int kStartPlayer = 32781;
+constexpr int kStopPlayer = 32782;
+
 int DifferingPixels(const QImage& a, const QImage& b) {
     int differing = 0;
     for (int y = 0; y < a.height(); y += 4)
@@ -42,19 +45,30 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     ASSERT_EQ(Store()->m_bLoaded, 1);
     EXPECT_EQ(Store()->m_nCount, 100);
 
-    ASSERT_TRUE(app->GetMainFrame()->GetMenu()->Execute(32781));
-    ASSERT_TRUE(PlayTo(5));
-    const QImage early = view->grabFramebuffer();
+    // Plays until the view has copied cycle n, and stops there: a slow build that looked later
+    // could find the match at its next kick-off, the ball on the centre spot again.
+    const auto playTo = [&](int n) {
+        if (!app->GetMainFrame()->GetMenu()->Execute(kStartPlayer)) return false;
+        return PumpUntil([&] {
+            if (Store()->m_nCursor >= n && Store()->m_bPlaying) app->GetMainFrame()->GetMenu()->Execute(kStopPlayer);
+            return Store()->m_nCursor >= n && view->m_nLastCycle == Store()->m_nCursor;
+        }, 60000);
+    };
+    ASSERT_TRUE(playTo(5));
+    // The director's camera shows the pitch once its set-up has reached the cameramen.
+    QImage early;
+    PumpUntil([&] {
+        early = view->grabFramebuffer();
+        return early.size() == view->size() && IsGrass(early.pixelColor(430, 450));
+    }, 20000);
     early.save(QString::fromStdString((TestOutputDir() / "tavrinox-monitor.png").string()));
     ASSERT_EQ(early.size(), view->size());
-    const QColor centre = early.pixelColor(430, 450);
-    EXPECT_GT(centre.green(), centre.red() + 20) << centre.name().toStdString();
-    EXPECT_GT(centre.green(), centre.blue() + 20) << centre.name().toStdString();
+    EXPECT_TRUE(IsGrass(early.pixelColor(430, 450))) << early.pixelColor(430, 450).name().toStdString();
 
     CMainFrame* frame = app->GetMainFrame();
     frame->screen()->grabWindow(frame->winId()).save(QString::fromStdString((TestOutputDir() / "tavrinox-frame.png").string()));
 
-    ASSERT_TRUE(PlayTo(30));
+    ASSERT_TRUE(playTo(30));
     const QImage later = view->grabFramebuffer();
     EXPECT_GT(DifferingPixels(early, later), 50);
     EXPECT_NE(view->m_pBall->m_FieldPos.x, 0.0f);
@@ -79,15 +93,14 @@ TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
     // once the view's frame at this size has reached the screen (a slow build takes a while).
     QImage shot;
     const auto corners = [&] { return std::array{QPoint(shot.width() - 1, shot.height() - 1), QPoint(0, shot.height() - 1)}; };
-    const auto grass = [](const QColor& c) { return c.green() > c.red() + 20 && c.green() > c.blue() + 20; };
     PumpUntil([&] {
         shot = frame->screen()->grabWindow(frame->winId()).toImage();
-        return shot.size() == frame->size() && grass(shot.pixelColor(corners()[0])) && grass(shot.pixelColor(corners()[1]));
+        return shot.size() == frame->size() && IsGrass(shot.pixelColor(corners()[0])) && IsGrass(shot.pixelColor(corners()[1]));
     }, 20000);
     shot.save(QString::fromStdString((TestOutputDir() / "tavrinox-frame-client.png").string()));
     ASSERT_EQ(shot.size(), frame->size());
     for (const QPoint& p : corners())
-        EXPECT_TRUE(grass(shot.pixelColor(p))) << p.x() << ", " << p.y() << " " << shot.pixelColor(p).name().toStdString();
+        EXPECT_TRUE(IsGrass(shot.pixelColor(p))) << p.x() << ", " << p.y() << " " << shot.pixelColor(p).name().toStdString();
 }
 
 TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {

@@ -83,15 +83,18 @@ void MonitorVideoModeTest::ChooseEachModeAndStart() {
         EXPECT_EQ(raster->Width(), 800);
         EXPECT_EQ(raster->Height(), 600);
 
-        // What the frame shows: the pitch reaches its far corner.
-        PumpFor(300);
-        // The view is a native window of its own: the screen holds what the frame shows.
-        const QImage shot = frame->screen()->grabWindow(frame->winId()).toImage();
+        // What the frame shows: the pitch reaches its far corner, once the view's frame at this
+        // size has reached the screen (a slow build takes a while). The view is a native window
+        // of its own: the screen holds what the frame shows.
+        QImage shot;
+        const QPoint corner(c.frame.width() - 60, c.frame.height() - 60);
+        PumpUntil([&] {
+            shot = frame->screen()->grabWindow(frame->winId()).toImage();
+            return shot.size() == c.frame && IsGrass(shot.pixelColor(corner));
+        }, 20000);
         shot.save(QString::fromStdString((TestOutputDir() / c.picture).string()));
         ASSERT_EQ(shot.size(), c.frame);
-        const QColor colour = shot.pixelColor(c.frame.width() - 60, c.frame.height() - 60);
-        EXPECT_GT(colour.green(), colour.red() + 20) << text << ": " << colour.name().toStdString();
-        EXPECT_GT(colour.green(), colour.blue() + 20) << text << ": " << colour.name().toStdString();
+        EXPECT_TRUE(IsGrass(shot.pixelColor(corner))) << text << ": " << shot.pixelColor(corner).name().toStdString();
         app.reset();
     }
 }

@@ -76,6 +76,6 @@ TEST(Profile, WriteCreatesFileAndSectionInSharedFolder) {
     setenv("XDG_CONFIG_HOME", "/xdg", 1);
     EXPECT_EQ(platform::ProfilePath("Tavrinox.ini"), "/xdg/Tavrinox.ini");
     unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(platform::ProfilePath("Tavrinox.ini"), "/home/u/.config/Tavrinox.ini");
+    setenv("HOME", "/u", 1);
+    EXPECT_EQ(platform::ProfilePath("Tavrinox.ini"), "/u/.config/Tavrinox.ini");
 }

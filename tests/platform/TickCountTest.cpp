@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <time.h>
-
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/TickCount.h"
@@ -24,18 +24,25 @@ TEST(TickCount, SteadyAndInjectable) {
 }
 
 namespace {
-std::uint32_t MonotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u);
+// Milliseconds since the system started, as the kernel reports them in /proc/uptime (to the
+// hundredth of a second, cut off), wrapped to 32 bits as the tick count is.
+std::uint32_t UptimeMs() {
+    std::ifstream in("/proc/uptime");
+    std::string seconds;
+    in >> seconds;
+    const std::size_t dot = seconds.find('.');
+    const std::uint64_t whole = std::stoull(seconds.substr(0, dot));
+    const std::uint64_t hundredths = dot == std::string::npos ? 0 : std::stoull((seconds.substr(dot + 1) + "00").substr(0, 2));
+    return static_cast<std::uint32_t>(whole * 1000u + hundredths * 10u);
 }
 }  // namespace
 
 // The tick count is the system's milliseconds since it started, not since the program did:
 // start-up delays measured from tick 0 have long passed when the program starts.
 TEST(TickCount, CountsFromTheSystemsStart) {
-    const std::uint32_t before = MonotonicMs();
+    const std::uint32_t before = UptimeMs();
     const std::uint32_t tick = platform::GetTickCount();
-    const std::uint32_t after = MonotonicMs();
-    EXPECT_LE(static_cast<std::uint32_t>(tick - before), static_cast<std::uint32_t>(after - before));
+    const std::uint32_t after = UptimeMs() + 10;  // the hundredth /proc/uptime cut off
+    EXPECT_LE(static_cast<std::uint32_t>(tick - before), static_cast<std::uint32_t>(after - before))
+        << "tick " << tick << " ms, up " << before << " ms";
 }
