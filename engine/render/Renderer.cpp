@@ -679,9 +679,10 @@ void FlushBatch() {
     if (r.queue.empty()) return;
     r.order.resize(r.queue.size());
     for (std::size_t i = 0; i < r.order.size(); ++i) r.order[i] = static_cast<int>(i);
-    std::stable_sort(r.order.begin(), r.order.end(), [&r](int a, int b) {
+    // Queue order breaks ties, as a stable sort would, without the buffer one allocates.
+    std::sort(r.order.begin(), r.order.end(), [&r](int a, int b) {
         const DrawState &da = r.queue[a].d, &db = r.queue[b].d;
-        return std::tie(da.features, da.texture, da.sampler) < std::tie(db.features, db.texture, db.sampler);
+        return std::tie(da.features, da.texture, da.sampler, a) < std::tie(db.features, db.texture, db.sampler, b);
     });
     for (const int i : r.order) {
         const QueuedDraw& q = r.queue[i];
