@@ -189,8 +189,12 @@ struct Renderer {
     // as queued, and those indices again in the order they are drawn.
     GLuint movingVao = 0, movingVbo = 0, movingIbo = 0;
     GLsizeiptr movingCapacity = 0, movingIndexCapacity = 0;
-    std::vector<Im3DVertex> movingVertices;
-    std::vector<std::uint32_t> movingIndices, movingDrawn;
+    std::vector<Im3DVertex> movingVertices;  // the first movingCount are this batch's
+    std::size_t movingCount = 0;
+    std::vector<std::uint32_t> movingIndices;
+    // What is sent: each draw's vertices once, side by side, and its indices into them.
+    std::vector<Im3DVertex> movingSent;
+    std::vector<std::uint32_t> movingDrawn, movingDraw, movingSlot;
     std::vector<RangeLook> looks;  // of the moving mesh being queued
 };
 
@@ -758,8 +762,9 @@ void DrawMovingMesh(GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
         return;
     }
     const glm::vec3* newNormals = normals && normals->size() == n ? normals->data() : nullptr;
-    const std::size_t base = r.movingVertices.size();
-    r.movingVertices.resize(base + n);
+    const std::size_t base = r.movingCount;
+    r.movingCount += n;
+    if (r.movingVertices.size() < r.movingCount) r.movingVertices.resize(r.movingCount);
     const float* m = glm::value_ptr(ltm);
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(ltm)));
     for (std::size_t i = 0; i < n; ++i) {
@@ -801,20 +806,35 @@ void FlushBatch() {
         const DrawState &da = r.queue[a].d, &db = r.queue[b].d;
         return std::tie(da.features, da.texture, da.sampler, a) < std::tie(db.features, db.texture, db.sampler, b);
     });
-    // The moving meshes' indices in the order drawn, so that each run of ranges one draw can
-    // draw together is one stretch; sent with their vertices in one update each.
-    if (!r.movingVertices.empty()) {
+    // The moving meshes' vertices and indices in the order drawn, each draw's vertices one
+    // stretch that holds only those its triangles use, so that the driver shades no other;
+    // sent in one update each.
+    if (r.movingCount > 0) {
+        r.movingSent.clear();
         r.movingDrawn.clear();
+        r.movingDraw.assign(r.movingCount, 0);
+        r.movingSlot.resize(r.movingCount);
+        std::uint32_t draw = 0;
+        const QueuedDraw* previous = nullptr;
         for (const int i : r.order) {
             QueuedDraw& q = r.queue[i];
             if (q.mesh) continue;
-            const auto from = r.movingIndices.begin() + q.first;
+            if (!previous || !OneDraw(*previous, q)) ++draw;
+            previous = &q;
+            const std::uint32_t* from = r.movingIndices.data() + q.first;
             q.first = static_cast<int>(r.movingDrawn.size());
-            r.movingDrawn.insert(r.movingDrawn.end(), from, from + q.count);
+            for (int k = 0; k < q.count; ++k) {
+                const std::uint32_t v = from[k];
+                if (r.movingDraw[v] != draw) {
+                    r.movingDraw[v] = draw;
+                    r.movingSlot[v] = static_cast<std::uint32_t>(r.movingSent.size());
+                    r.movingSent.push_back(r.movingVertices[v]);
+                }
+                r.movingDrawn.push_back(r.movingSlot[v]);
+            }
         }
         glBindVertexArray(r.movingVao);
-        Upload(GL_ARRAY_BUFFER, r.movingVbo, r.movingCapacity, r.movingVertices.data(),
-               static_cast<int>(r.movingVertices.size()));
+        Upload(GL_ARRAY_BUFFER, r.movingVbo, r.movingCapacity, r.movingSent.data(), static_cast<int>(r.movingSent.size()));
         Upload(GL_ELEMENT_ARRAY_BUFFER, r.movingIbo, r.movingIndexCapacity, r.movingDrawn.data(),
                static_cast<int>(r.movingDrawn.size()));
     }
@@ -835,7 +855,7 @@ void FlushBatch() {
     glBindVertexArray(0);
     glBindSampler(0, 0);
     r.queue.clear();
-    r.movingVertices.clear();
+    r.movingCount = 0;
     r.movingIndices.clear();
 }
 
