@@ -67,7 +67,10 @@ std::unique_ptr<Raster> Raster::Create(int width, int height, int, RasterType ty
     } else {
         glGenTextures(1, &r->name_);
         glBindTexture(GL_TEXTURE_2D, r->name_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // A camera raster is laid out as it is shown (blue, green, red, alpha), so that reading
+        // it for the screen is a copy rather than a conversion.
+        const GLenum layout = type == RasterType::Camera ? GL_BGRA : GL_RGBA;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, layout, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
