@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QOpenGLWindow>
 #include <QScreen>
 #include <QString>
 #include <QWindow>
@@ -16,7 +15,7 @@
 #include "engine/core/Engine.h"
 
 CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
-    : m_pView(new CTavrinoxView(document, this)), m_pMenu(std::make_unique<CTavrinoxMenu>(this, document, app)) {
+    : m_pView(new CTavrinoxView(document, this)), m_ViewSize(CTavrinoxView::kWidth, CTavrinoxView::kHeight), m_pMenu(std::make_unique<CTavrinoxMenu>(this, document, app)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setWindowIcon(TavrinoxWindowIcon());
@@ -36,10 +35,10 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     menuBar()->installEventFilter(this);
     // The first frame of the built view: frames shown under a box while it was being built
     // come before the engine has its mode.
-    m_VideoModeHook = connect(m_pView->GetSurface(), &QOpenGLWindow::frameSwapped, this, [this] {
-        if (!m_pView->IsBuilt()) return;
-        disconnect(m_VideoModeHook);
+    m_pView->AddFrameShownHandler([this] {
+        if (!m_pView->IsBuilt()) return true;
         ApplyVideoMode();
+        return false;
     });
 }
 
@@ -51,12 +50,12 @@ void CMainFrame::OnTitleChanged(const std::string& documentTitle) {
     setWindowTitle(QString::fromStdString(documentTitle + " - Tavrinox"));
 }
 
-QSize CMainFrame::ClientSizeFor(const QSize& whole, const QMargins& frame) {
-    return {whole.width() - frame.left() - frame.right(), whole.height() - frame.top() - frame.bottom()};
+QSize CMainFrame::ClientSizeFor(const QSize& view) const {
+    const int menu = menuBar()->heightForWidth(view.width());
+    return {view.width(), view.height() + (menu >= 0 ? menu : menuBar()->sizeHint().height())};
 }
 
-// The window manager frames the window after it is shown; its frame is known from the first
-// move or resize on.
+// The menu bar's height is known once it is polished, at the latest when the frame is shown.
 bool CMainFrame::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     switch (event->type()) {
@@ -81,7 +80,7 @@ bool CMainFrame::event(QEvent* event) {
 
 void CMainFrame::FitToFrame() {
     if (m_bFullScreen || isFullScreen()) return;
-    const QSize client = ClientSizeFor(m_WholeSize, windowHandle() ? windowHandle()->frameMargins() : QMargins());
+    const QSize client = ClientSizeFor(m_ViewSize);
     if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
 }
 
@@ -106,10 +105,9 @@ void CMainFrame::ApplyVideoMode() {
     if (!engine::EngineStarted() || !engine::GetVideoModeInfo(mode, engine::GetCurrentVideoMode())) return;
     const bool fullScreen = (mode.flags & engine::VideoModeExclusive) != 0;
     if (!fullScreen && mode.width == CTavrinoxView::kWidth && mode.height == CTavrinoxView::kHeight) return;
-    // The view fills what the frame gives it; the camera raster stays 800 x 600 and is
-    // stretched over it.
+    // The view takes the mode's size; the camera raster stays 800 x 600 and is stretched over it.
     if (!fullScreen) {
-        m_WholeSize = {mode.width + kWidth - CTavrinoxView::kWidth, mode.height + kHeight - CTavrinoxView::kHeight};
+        m_ViewSize = {mode.width, mode.height};
         FitToFrame();
         return;
     }

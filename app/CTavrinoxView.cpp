@@ -1,14 +1,14 @@
 #include "app/CTavrinoxView.h"
 
 #include <QCoreApplication>
-#include <QPaintEvent>
+#include <QBackingStore>
+#include <QExposeEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
-#include <QOpenGLWindow>
+#include <QPainter>
+#include <QWindow>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -58,48 +58,56 @@ unsigned VirtualKeyOf(const QKeyEvent& event) {
 // With TAVRINOX_FIRST_FRAME_TIME set, the moment the first frame has been shown goes to the
 // standard error as "first frame <seconds since the epoch> <process CPU seconds>", for
 // measuring the start-up.
-void ReportFirstFrame(QOpenGLWindow* surface) {
+void ReportFirstFrame(CTavrinoxView& view) {
     if (!std::getenv("TAVRINOX_FIRST_FRAME_TIME")) return;
-    QObject::connect(
-        surface, &QOpenGLWindow::frameSwapped, surface,
-        [] {
-            timespec now{}, cpu{};
-            clock_gettime(CLOCK_REALTIME, &now);
-            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-            std::fprintf(stderr, "first frame %lld.%06ld %lld.%06ld\n", static_cast<long long>(now.tv_sec),
-                         now.tv_nsec / 1000, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec / 1000);
-        },
-        Qt::SingleShotConnection);
+    view.AddFrameShownHandler([] {
+        timespec now{}, cpu{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "first frame %lld.%06ld %lld.%06ld\n", static_cast<long long>(now.tv_sec),
+                     now.tv_nsec / 1000, static_cast<long long>(cpu.tv_sec), cpu.tv_nsec / 1000);
+        return false;
+    });
 }
+
+// Shown before the engine has drawn a frame.
+const QColor kClearColour(0xCB, 0xDB, 0xE8);
 
 }  // namespace
 
-// The view's OpenGL window: it builds and paints the view in its context, draws straight
-// into its own back buffer, and passes its key presses on to the view.
-class CTavrinoxView::Surface : public QOpenGLWindow {
+// The view's native window. It shows the view's frames through a backing store of its own,
+// which Qt puts on the screen through shared memory where the display has it; it passes its
+// key presses on to the view.
+class CTavrinoxView::Surface : public QWindow {
 public:
-    explicit Surface(CTavrinoxView& view) : m_View(view) {}
+    explicit Surface(CTavrinoxView& view) : m_View(view), m_Store(this) {
+        setSurfaceType(QSurface::RasterSurface);
+        // A window without alpha: the frame is opaque, and its pixels go to the screen as drawn.
+        QSurfaceFormat format;
+        format.setAlphaBufferSize(0);
+        setFormat(format);
+    }
+    QBackingStore& Store() { return m_Store; }
 
 protected:
-    void initializeGL() override {
-        if (!m_View.m_pOffscreenContext) m_View.initializeGL();
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest && event->type() != QEvent::Paint) return QWindow::event(event);
+        m_View.PaintSurface();
+        return true;
     }
-    void paintGL() override {
-        if (!m_View.m_pOffscreenContext) m_View.paintGL();
+    void exposeEvent(QExposeEvent*) override {
+        if (isExposed()) m_View.PaintSurface();
     }
     void keyPressEvent(QKeyEvent* event) override { m_View.keyPressEvent(event); }
 
 private:
     CTavrinoxView& m_View;
+    QBackingStore m_Store;
 };
 
 CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     : QWidget(parent), m_pDocument(document), m_pSurface(new Surface(*this)),
       m_Timer([this](unsigned id) { OnTimer(id); }) {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    m_pSurface->setFormat(format);
     QWidget* container = QWidget::createWindowContainer(m_pSurface, this);
     container->setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
@@ -108,7 +116,7 @@ CTavrinoxView::CTavrinoxView(CTavrinoxDoc* document, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(container);
     SetView(this);
-    ReportFirstFrame(m_pSurface);
+    ReportFirstFrame(*this);
 }
 
 CTavrinoxView::~CTavrinoxView() {
@@ -137,62 +145,105 @@ int CTavrinoxView::ReleaseScene() {
     return 1;
 }
 
-QOpenGLWindow* CTavrinoxView::GetSurface() const { return m_pSurface; }
+QWindow* CTavrinoxView::GetSurface() const { return m_pSurface; }
+QOpenGLContext* CTavrinoxView::GetContext() const { return m_pOffscreenContext.get(); }
+
+void CTavrinoxView::AddFrameShownHandler(std::function<bool()> handler) {
+    m_FrameShownHandlers.push_back(std::move(handler));
+}
+
 QImage CTavrinoxView::grabFramebuffer() {
-    if (m_pSurface->isValid() && !m_pOffscreenContext) {
-        // The frame is drawn again into the back buffer and read from there before any swap,
-        // so the picture is the one the view draws now, not whatever a swap left behind.
-        m_pSurface->makeCurrent();
-        paintGL();
-        return m_pSurface->grabFramebuffer();
-    }
-    // A window never shown (printing from the command line) has no context: the view is built
-    // and drawn off the screen instead, and stays there.
     if (!m_pOffscreenContext && !StartOffscreen()) return {};
     MakeCurrent();
     initializeGL();
     paintGL();
-    return m_pOffscreenTarget->toImage();
+    return m_Frame;
 }
 
 bool CTavrinoxView::StartOffscreen() {
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
     auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(m_pSurface->requestedFormat());
+    context->setFormat(format);
     auto surface = std::make_unique<QOffscreenSurface>();
-    surface->setFormat(m_pSurface->requestedFormat());
+    surface->setFormat(format);
     surface->create();
     if (!context->create() || !context->makeCurrent(surface.get())) return false;
-    const qreal ratio = devicePixelRatioF();
-    const QSize size = this->size().isEmpty() ? QSize(kWidth, kHeight) : this->size() * ratio;
-    auto target = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
-    if (!target->isValid()) return false;
     m_pOffscreenContext = std::move(context);
     m_pOffscreen = std::move(surface);
-    m_pOffscreenTarget = std::move(target);
     return true;
 }
 
-unsigned CTavrinoxView::Framebuffer() const {
-    return m_pOffscreenTarget ? m_pOffscreenTarget->handle() : m_pSurface->defaultFramebufferObject();
+// The frame is drawn before the backing store begins its paint: building the view at the
+// first may show a box, whose event loop paints this window too. At the raster's own size
+// the frame goes straight into the backing store; at any other it is stretched into it.
+void CTavrinoxView::PaintSurface() {
+    if (m_bSurfacePainting || !m_pSurface->isExposed()) return;
+    if (m_pOffscreenContext || StartOffscreen()) {
+        MakeCurrent();
+        initializeGL();
+    }
+    m_bSurfacePainting = true;
+    QBackingStore& store = m_pSurface->Store();
+    const QRect whole(QPoint(0, 0), m_pSurface->size());
+    if (store.size() != whole.size()) store.resize(whole.size());
+    store.beginPaint(whole);
+    auto* image = dynamic_cast<QImage*>(store.paintDevice());
+    const bool direct = image && image->size() == QSize(kWidth, kHeight) && whole.size() == image->size() &&
+                        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied);
+    m_pShowImage = direct ? image : &m_Frame;
+    if (m_pOffscreenContext) paintGL();
+    m_pShowImage = &m_Frame;
+    if (!direct) {
+        QPainter painter(store.paintDevice());
+        if (m_Frame.isNull()) {
+            painter.fillRect(whole, kClearColour);
+        } else {
+            // Another video mode than 800 x 600: the raster is stretched over the window.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(whole, m_Frame);
+        }
+    }
+    store.endPaint();
+    store.flush(whole);
+    m_bSurfacePainting = false;
+    FrameShown();
 }
-int CTavrinoxView::Width() const {
-    if (m_pOffscreenTarget) return m_pOffscreenTarget->width();
-    return static_cast<int>(m_pSurface->width() * m_pSurface->devicePixelRatio());
-}
-int CTavrinoxView::Height() const {
-    if (m_pOffscreenTarget) return m_pOffscreenTarget->height();
-    return static_cast<int>(m_pSurface->height() * m_pSurface->devicePixelRatio());
-}
-void CTavrinoxView::MakeCurrent() {
-    if (m_pOffscreenContext) {
-        m_pOffscreenContext->makeCurrent(m_pOffscreen.get());
-        m_pOffscreenTarget->bind();
-    } else {
-        m_pSurface->makeCurrent();
+
+void CTavrinoxView::FrameShown() {
+    for (std::size_t i = 0; i < m_FrameShownHandlers.size();) {
+        if (m_FrameShownHandlers[i]())
+            ++i;
+        else
+            m_FrameShownHandlers.erase(m_FrameShownHandlers.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
+// The view shows its frames through ShowTarget; its context's own framebuffer is not drawn in.
+unsigned CTavrinoxView::Framebuffer() const { return 0; }
+int CTavrinoxView::Width() const { return kWidth; }
+int CTavrinoxView::Height() const { return kHeight; }
+
+engine::PixelTarget CTavrinoxView::ShowTarget(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    QImage& image = *m_pShowImage;
+    if (image.width() != width || image.height() != height) {
+        if (&image != &m_Frame) return {};
+        image = QImage(width, height, QImage::Format_RGB32);
+    }
+    if (image.isNull()) return {};
+    // A window without alpha shows the pixels as they are; any other picture gets them opaque.
+    return {image.bits(), image.bytesPerLine(), &image == &m_Frame || m_pSurface->format().hasAlpha()};
+}
+
+void CTavrinoxView::MakeCurrent() {
+    if (m_pOffscreenContext) m_pOffscreenContext->makeCurrent(m_pOffscreen.get());
+}
+
 void CTavrinoxView::initializeGL() {
+    if (m_bInitialised) return;
+    m_bInitialised = true;
     if (!m_bBuilt && !m_bBuilding) Build();
 }
 
@@ -302,9 +353,9 @@ void CTavrinoxView::OnDraw() {
     const CCamera3D* camera = m_Scene.GetCamera();
     if (!m_bBuilt || !camera || !camera->GetCamera()) {
         // Without an engine nothing covers the view.
-        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-        gl->glClearColor(0xCB / 255.0f, 0xDB / 255.0f, 0xE8 / 255.0f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
+        QImage& image = *m_pShowImage;
+        if (image.isNull()) image = QImage(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(kClearColour);
         return;
     }
     RenderScene();
@@ -393,10 +444,9 @@ void CTavrinoxView::UpdateFromLog() {
         }
     }
     // The tick renders its frame now, in the view's window, rather than when the window's own
-    // update request comes round some milliseconds later.
-    if (m_pOffscreenContext) return;  // drawn when grabbed
-    QPaintEvent paint(QRect(QPoint(0, 0), m_pSurface->size()));
-    QCoreApplication::sendEvent(m_pSurface, &paint);
+    // update request comes round some milliseconds later. A window never shown (printing from
+    // the command line) draws when grabbed.
+    PaintSurface();
 }
 
 void CTavrinoxView::HookUpSound() {

@@ -1,7 +1,10 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "agents/CAgentBall.h"
 #include "agents/CAgentCameraman.h"
@@ -16,26 +19,25 @@
 #include "scene/CStadiumScene.h"
 
 class CTavrinoxDoc;
-class QImage;
 class QKeyEvent;
 class QOffscreenSurface;
 class QOpenGLContext;
-class QOpenGLFramebufferObject;
-class QOpenGLWindow;
 class QPrinter;
+class QWindow;
 
 // The monitor's view: owns the agent world, the stadium scene and every agent, and runs the
 // main loop, a 10 ms timer that updates the agents, copies the store's current cycle into
-// them and renders a frame. It is the engine's host: the engine draws in the context of a
-// native OpenGL window of the view's own and shows its raster there, so that each frame goes
-// to the screen without first being composed with the main frame's other widgets. The
+// them and renders a frame. It is the engine's host: the engine draws in an off-screen
+// OpenGL context of the view's own, and the camera raster's pixels are read into a picture
+// that a native window of the view's own puts on the screen (through shared memory where
+// the display has it), so that each frame goes there without first being composed with the
+// main frame's other widgets, and without a second pass of the renderer over the screen. The
 // document reaches it through the global view pointer. User-interface thread only.
 class CTavrinoxView : public QWidget, public engine::Host {
-    // The context and target the view is drawn in when its window has never been shown.
-    // Declared first, so that they outlive the scene, whose models are released in them.
+    // The context the view is drawn in. Declared first, so that it outlives the scene, whose
+    // models are released in it.
     std::unique_ptr<QOffscreenSurface> m_pOffscreen;
     std::unique_ptr<QOpenGLContext> m_pOffscreenContext;
-    std::unique_ptr<QOpenGLFramebufferObject> m_pOffscreenTarget;
 
 public:
     static constexpr unsigned kTimerId = 11;
@@ -71,16 +73,22 @@ public:
     CTavrinoxDoc* GetDocument() const { return m_pDocument; }
     // Whether every agent has been built in the view's context.
     bool IsBuilt() const { return m_bBuilt; }
-    // The window the view draws into; it shows a frame after each paint.
-    QOpenGLWindow* GetSurface() const;
-    // The frame the view draws now; off the screen when its window has never been shown, and a
-    // null image when no context can be had.
+    // The window that shows the view's frames; it shows one after each paint.
+    QWindow* GetSurface() const;
+    // The context the view draws in; null until the first paint or grab.
+    QOpenGLContext* GetContext() const;
+    // Called after each frame has gone to the screen, for as long as it returns true. A
+    // handler adds no handler.
+    void AddFrameShownHandler(std::function<bool()> handler);
+    // The frame the view draws now (drawn afresh, whether or not its window is shown); a null
+    // image when no context can be had.
     QImage grabFramebuffer();
 
-    // engine::Host
+    // engine::Host. The frame goes into the view's picture, never into a framebuffer.
     unsigned Framebuffer() const override;
     int Width() const override;
     int Height() const override;
+    engine::PixelTarget ShowTarget(int width, int height) override;
     void MakeCurrent() override;
 
     CMAS_World m_World;
@@ -114,8 +122,11 @@ private:
     // Posts a camera message unless three of its type are already queued.
     void PostCameraKey(int type, float p3);
 
-    // Makes the off-screen context and target; false when the system gives none.
+    // Makes the off-screen context; false when the system gives none.
     bool StartOffscreen();
+    // Draws a frame in the view's context (building the view at the first) and shows it.
+    void PaintSurface();
+    void FrameShown();
 
     CTavrinoxDoc* m_pDocument;
     Surface* m_pSurface;  // owned by its container, a child widget
@@ -124,5 +135,10 @@ private:
     bool m_bBuilding = false;  // inside Build
     bool m_bInTick = false;
     bool m_bPainting = false;
+    bool m_bInitialised = false;  // initializeGL has run in the context
+    bool m_bSurfacePainting = false;
     engine::Host* m_pFormerHost = nullptr;
+    QImage m_Frame;                  // the frame drawn last off the surface's backing store
+    QImage* m_pShowImage = &m_Frame;  // where the frame being drawn goes
+    std::vector<std::function<bool()>> m_FrameShownHandlers;
 };

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWindow>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -56,7 +55,10 @@ public:
             error = "the log does not open";
             return false;
         }
-        QObject::connect(View()->GetSurface(), &QOpenGLWindow::frameSwapped, [this] { ++frames_; });
+        View()->AddFrameShownHandler([this] {
+            ++frames_;
+            return true;
+        });
         // Past the start: the first frames compile shaders and the director picks its camera.
         const QElapsedTimer clock = [] { QElapsedTimer c; c.start(); return c; }();
         while (clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

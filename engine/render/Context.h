@@ -1,10 +1,22 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // Where the engine's pictures go. The engine draws into the OpenGL context that is current;
-// a host names the framebuffer that showing a camera raster draws into. The monitor's view
-// widget is one host; HeadlessContext is the one for tests and tools.
+// showing a camera raster either reads its pixels into memory the host gives (a host that
+// puts them on the screen itself, as the monitor's view does) or draws them into the host's
+// framebuffer (HeadlessContext, for tests and tools).
 namespace engine {
+
+// Memory for a shown picture: top row first, bytesPerLine apart, each pixel 4 bytes in the
+// order blue, green, red, alpha (a native 0xAARRGGBB word). Opaque: the alpha is set to 255,
+// for a picture that is used as an image of its own; else it is the raster's.
+struct PixelTarget {
+    std::uint8_t* bits = nullptr;
+    std::ptrdiff_t bytesPerLine = 0;
+    bool opaque = true;
+};
 
 class Host {
 public:
@@ -12,6 +24,8 @@ public:
     virtual unsigned Framebuffer() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // Where a shown raster of this size goes; no bits: it is drawn into the framebuffer.
+    virtual PixelTarget ShowTarget(int /*width*/, int /*height*/) { return {}; }
     // Makes the host's context current before the engine works on it.
     virtual void MakeCurrent() = 0;
 };

@@ -67,7 +67,13 @@ std::unique_ptr<Raster> Raster::Create(int width, int height, int, RasterType ty
     } else {
         glGenTextures(1, &r->name_);
         glBindTexture(GL_TEXTURE_2D, r->name_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // A camera raster is laid out as it is shown (blue, green, red, alpha), so that reading
+        // it for the screen is a copy rather than a conversion; Mesa takes the layout from the
+        // data's only when the inner format is left unsized.
+        if (type == RasterType::Camera)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }

@@ -1,6 +1,9 @@
 #include "engine/render/RasterContext.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -41,6 +44,8 @@ struct Drawing {
     int depth = 0;
     GLint savedFramebuffer = 0;
     GLint savedViewport[4] = {0, 0, 0, 0};
+    bool packInvert = false;               // the driver reads rows top first when asked
+    std::vector<std::uint32_t> shownRows;  // else a shown raster as read, bottom row first
 };
 
 Drawing& D() {
@@ -71,6 +76,7 @@ bool Ready() {
         glSamplerParameteri(d.samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(d.samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    d.packInvert = epoxy_has_gl_extension("GL_MESA_pack_invert");
     d.generation = ContextGeneration();
     return true;
 }
@@ -131,6 +137,30 @@ bool DrawInto(int width, int height, const Raster* raster, const Rect& to, Mode 
     return true;
 }
 
+// Copies a row of pixels, with their alpha set to 255 when asked, eight at a time.
+void CopyRow(const std::uint8_t* from, std::uint8_t* to, int count, bool opaque) {
+    if (!opaque) {
+        std::memmove(to, from, static_cast<std::size_t>(count) * 4);
+        return;
+    }
+    using Eight = std::uint32_t __attribute__((vector_size(32)));
+    constexpr Eight kOpaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                               0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        Eight pixels;
+        std::memcpy(&pixels, from + x * 4, sizeof pixels);
+        pixels |= kOpaque;
+        std::memcpy(to + x * 4, &pixels, sizeof pixels);
+    }
+    for (; x < count; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from + x * 4, 4);
+        pixel |= 0xFF000000u;
+        std::memcpy(to + x * 4, &pixel, 4);
+    }
+}
+
 bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
     Drawing& d = D();
     if (!raster || d.depth == 0 || !Ready()) return false;
@@ -185,6 +215,44 @@ bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int heigh
     glDisable(GL_SCISSOR_TEST);
     const bool sameSize = raster->Width() == width && raster->Height() == height;
     return DrawInto(width, height, raster, {0, 0, width, height}, Mode::Copy, !sameSize);
+}
+
+bool RasterReadShown(const Raster* raster, const PixelTarget& target) {
+    if (!raster || !target.bits || raster->Type() != RasterType::Camera || !Ready()) return false;
+    const GLuint name = raster->GlName();
+    const int w = raster->Width(), h = raster->Height();
+    if (!name || w <= 0 || h <= 0 || target.bytesPerLine < static_cast<std::ptrdiff_t>(w) * 4) return false;
+    Drawing& d = D();
+    renderer::FlushBatch();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
+    if (d.attached != name) {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        d.attached = name;
+    }
+    const Rect& r = raster->GetRect();
+    const GLint bottom = raster->GetParent()->PixelHeight() - r.y - r.h;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (d.packInvert && target.bytesPerLine % 4 == 0) {
+        // The driver hands the rows over top first, straight into the target.
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(target.bytesPerLine / 4));
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+        glReadPixels(r.x, bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, target.bits);
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        if (target.opaque)
+            for (int y = 0; y < h; ++y) CopyRow(target.bits + y * target.bytesPerLine, target.bits + y * target.bytesPerLine, w, true);
+    } else {
+        // Kept from frame to frame: a frame allocates nothing for it.
+        const std::size_t count = static_cast<std::size_t>(w) * h;
+        if (d.shownRows.size() < count) d.shownRows.resize(count);
+        glReadPixels(r.x, bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, d.shownRows.data());
+        // GL reads the bottom row first; camera rasters hold their top row at the top.
+        for (int y = 0; y < h; ++y)
+            CopyRow(reinterpret_cast<const std::uint8_t*>(d.shownRows.data() + static_cast<std::size_t>(h - 1 - y) * w),
+                    target.bits + y * target.bytesPerLine, w, target.opaque);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return true;
 }
 
 std::unique_ptr<Raster> RasterReadMaskedRaster(const std::string& imageFile, const std::string& maskFile) {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/Context.h"
 #include "engine/render/Raster.h"
 
 // Drawing rasters into a raster. The current raster context is the top of a small stack of
@@ -27,6 +28,9 @@ bool RasterRenderScaled(const Raster* raster, const Rect& rect);
 // Copies the raster over the whole framebuffer of the size: pixel for pixel at the same
 // size, else filtered linearly. Leaves the framebuffer bound.
 bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int height);
+
+// Reads the camera raster's pixels into the target, top row first.
+bool RasterReadShown(const Raster* raster, const PixelTarget& target);
 
 // A texture raster of the image file with the mask file's max(red, green, blue) as alpha,
 // both read from the image search path by their names with extension; no mask name, or a

@@ -104,9 +104,12 @@ bool Camera::EndUpdate() {
 bool Camera::ShowRaster(void*, unsigned) {
     Host* host = GetHost();
     if (!host || !EngineStarted() || !BindTarget()) return false;
-    // Drawn with a program of the engine's own rather than blitted: the driver builds its
-    // blit code anew in every process, while the program's comes from its shader cache.
-    const bool shown = RasterShow(raster_, host->Framebuffer(), host->Width(), host->Height());
+    // A host that shows pictures itself takes the pixels; for one that does not, they are drawn
+    // with a program of the engine's own rather than blitted: the driver builds its blit code
+    // anew in every process, while the program's comes from its shader cache.
+    const PixelTarget target = host->ShowTarget(raster_->Width(), raster_->Height());
+    const bool shown = target.bits ? RasterReadShown(raster_, target)
+                                   : RasterShow(raster_, host->Framebuffer(), host->Width(), host->Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return shown;
 }

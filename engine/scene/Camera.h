@@ -49,7 +49,8 @@ public:
     bool Clear(const RGBA& colour, int mode);
     bool BeginUpdate();  // makes this the camera that rendering draws into
     bool EndUpdate();
-    // Blits the image raster to the host's framebuffer, scaled to its size.
+    // Shows the image raster through the host: into the memory it gives, else drawn over its
+    // framebuffer, scaled to its size.
     bool ShowRaster(void* window, unsigned flags);
 
     static Camera* Current();

@@ -1,5 +1,4 @@
 #include <QMessageBox>
-#include <QOpenGLWindow>
 #include <QScreen>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +14,11 @@ namespace {
 
 class MonitorFirstStartTest : public MonitorTest {
 protected:
-    // Comes up, shows the frame at 805 x 640 and plays the log into its cycles.
+    // Comes up, shows the view at 800 x 600 and plays the log into its cycles.
     void ExpectPlays() {
         ASSERT_TRUE(View()->IsBuilt());
         EXPECT_EQ(View()->m_World.GetAgentCount(), 37);
-        EXPECT_EQ(app->GetMainFrame()->size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+        EXPECT_EQ(app->GetMainFrame()->GetView()->size(), QSize(CTavrinoxView::kWidth, CTavrinoxView::kHeight));
         ASSERT_TRUE(app->GetMainFrame()->GetMenu()->Execute(32781));
         ASSERT_TRUE(PlayTo(30));
         EXPECT_NE(View()->m_pBall->m_FieldPos.x, 0.0f);
@@ -66,8 +65,9 @@ TEST_F(MonitorFirstStartTest, WithoutASoundDeviceTheBoxComesOnceAndTheLogPlays) 
             app = std::make_unique<CTavrinoxApp>();
             const bool started = app->InitInstance({FixturePath("s1_v1.rcg")});
             if (started) {
-                QObject::connect(View()->GetSurface(), &QOpenGLWindow::frameSwapped, [&] {
+                View()->AddFrameShownHandler([&] {
                     if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) ++framesUnderBox;
+                    return true;
                 });
             }
             const bool played = started && PumpUntil([&] { return !boxes.texts.empty(); }, 20000) &&

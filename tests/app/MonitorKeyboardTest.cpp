@@ -1,6 +1,6 @@
 #include <QMenu>
 #include <QMenuBar>
-#include <QOpenGLWindow>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <functional>

@@ -38,7 +38,7 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     CTavrinoxView* view = View();
     EXPECT_EQ(view->m_nTimerId, CTavrinoxView::kTimerId);
-    EXPECT_EQ(app->GetMainFrame()->size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+    EXPECT_EQ(view->size(), QSize(CTavrinoxView::kWidth, CTavrinoxView::kHeight));
     EXPECT_EQ(app->GetMainFrame()->windowTitle().toStdString(), "s1_v1.rcg - Tavrinox");
     EXPECT_EQ(app->GetMainFrame()->windowIcon().pixmap(32).toImage(), TavrinoxIcon(32).toImage()) << "the frame wears the icon";
     EXPECT_EQ(view->m_World.GetAgentCount(), 37);
@@ -74,20 +74,17 @@ TEST_F(MonitorTest, PlaysALogFromTheCommandLineOnThePitch) {
     EXPECT_NE(view->m_pBall->m_FieldPos.x, 0.0f);
 }
 
-TEST_F(MonitorTest, WholeWindowIs805By640AndTheViewFillsItBelowTheMenu) {
-    // The window manager's frame counts in the size.
-    const struct {
-        QMargins frame;
-        QSize client;
-    } frames[] = {{{}, {805, 640}}, {{4, 23, 4, 4}, {797, 613}}};
-    for (const auto& f : frames) EXPECT_EQ(CMainFrame::ClientSizeFor({805, 640}, f.frame), f.client);
-
+TEST_F(MonitorTest, TheFrameHoldsTheMenuOverAViewOfTheRastersOwnSize) {
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     CMainFrame* frame = app->GetMainFrame();
     ASSERT_TRUE(PumpUntil([&] { return View()->m_nLastCycle == 0; }));
-    EXPECT_EQ(frame->frameGeometry().size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
     const int menu = frame->menuBar()->geometry().bottom() + 1;
-    EXPECT_EQ(View()->geometry(), QRect(0, menu, frame->width(), frame->height() - menu));
+    EXPECT_GT(menu, 10);
+    EXPECT_EQ(View()->geometry(), QRect(0, menu, CTavrinoxView::kWidth, CTavrinoxView::kHeight));
+    EXPECT_EQ(frame->size(), QSize(CTavrinoxView::kWidth, menu + CTavrinoxView::kHeight));
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << "the frame cannot be resized";
+    EXPECT_EQ(View()->Width(), CTavrinoxView::kWidth);
+    EXPECT_EQ(View()->Height(), CTavrinoxView::kHeight);
 
     // The frame's background shows nowhere on the screen: the bottom corners are the pitch's,
     // once the view's frame at this size has reached the screen (a slow build takes a while).

@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -55,20 +56,24 @@ void MonitorVideoModeTest::ChooseEachModeAndStart() {
     struct Case {
         QSize mode;
         bool fullScreen;
-        QSize frame;
         const char* picture;
     };
     const Case cases[] = {
-        {whole.size(), true, whole.size(), "tavrinox-fullscreen.png"},
-        {{640, 480}, false, {645, 520}, "tavrinox-window-640.png"},
+        {whole.size(), true, "tavrinox-fullscreen.png"},
+        {{640, 480}, false, "tavrinox-window-640.png"},
     };
     for (const Case& c : cases) {
         const std::string text = Text(c.mode, screen->depth(), c.fullScreen);
         ASSERT_TRUE(ChooseInSetup(text)) << text;
         ASSERT_TRUE(Start({})) << text;
         CMainFrame* frame = app->GetMainFrame();
-        EXPECT_TRUE(PumpUntil([&] { return frame->size() == c.frame; })) << text << ": " << frame->width() << " x "
-                                                                          << frame->height();
+        // Full screen: the frame is the screen. Windowed: the view has the mode's size, under the menu.
+        const auto wanted = [&] {
+            return c.fullScreen ? whole.size() : QSize(c.mode.width(), frame->menuBar()->height() + c.mode.height());
+        };
+        EXPECT_TRUE(PumpUntil([&] { return frame->size() == wanted() && View()->size().width() == c.mode.width(); }))
+            << text << ": " << frame->width() << " x " << frame->height();
+        const QSize size = wanted();
         EXPECT_EQ(frame->isFullScreen(), c.fullScreen) << text;
         if (c.fullScreen) {
             EXPECT_EQ(frame->pos(), whole.topLeft());
@@ -76,8 +81,8 @@ void MonitorVideoModeTest::ChooseEachModeAndStart() {
         // The view fills the frame under the menu; the camera raster stays 800 x 600.
         const QRect view(View()->mapTo(frame, QPoint(0, 0)), View()->size());
         EXPECT_EQ(view.left(), 0) << text;
-        EXPECT_EQ(view.right(), c.frame.width() - 1) << text;
-        EXPECT_EQ(view.bottom(), c.frame.height() - 1) << text;
+        EXPECT_EQ(view.right(), size.width() - 1) << text;
+        EXPECT_EQ(view.bottom(), size.height() - 1) << text;
         EXPECT_LT(view.top(), 40) << text;
         const engine::Raster* raster = View()->m_Scene.GetCamera()->GetCamera()->GetCamera()->GetRaster();
         EXPECT_EQ(raster->Width(), 800);
@@ -87,13 +92,13 @@ void MonitorVideoModeTest::ChooseEachModeAndStart() {
         // size has reached the screen (a slow build takes a while). The view is a native window
         // of its own: the screen holds what the frame shows.
         QImage shot;
-        const QPoint corner(c.frame.width() - 60, c.frame.height() - 60);
+        const QPoint corner(size.width() - 60, size.height() - 60);
         PumpUntil([&] {
             shot = frame->screen()->grabWindow(frame->winId()).toImage();
-            return shot.size() == c.frame && IsGrass(shot.pixelColor(corner));
+            return shot.size() == size && IsGrass(shot.pixelColor(corner));
         }, 20000);
         shot.save(QString::fromStdString((TestOutputDir() / c.picture).string()));
-        ASSERT_EQ(shot.size(), c.frame);
+        ASSERT_EQ(shot.size(), size);
         EXPECT_TRUE(IsGrass(shot.pixelColor(corner))) << text << ": " << shot.pixelColor(corner).name().toStdString();
         app.reset();
     }

@@ -1,7 +1,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLWindow>
+#include <QWindow>
 #include <QTest>
 #include <cmath>
 #include <mutex>
@@ -123,7 +123,7 @@ TEST_F(MonitorViewTest, TheTickWorksInTheViewsContext) {
         if (engine::Texture* read = engine::TexDictionary::Current().FindNamedTexture(next)) engine::TextureDestroy(read);
     }
     view->OnTimer(CTavrinoxView::kTimerId);
-    EXPECT_EQ(QOpenGLContext::currentContext(), view->GetSurface()->context());
+    EXPECT_EQ(QOpenGLContext::currentContext(), view->GetContext());
 
     engine::Texture* swapped = engine::TexDictionary::Current().FindNamedTexture(view->m_pPublic->m_strCrowdTexture);
     ASSERT_NE(swapped, nullptr);
