@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -16,7 +17,7 @@
 namespace engine {
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -31,8 +32,7 @@ uniform vec3 uDir[8];
 uniform vec3 uDirColour[8];
 uniform vec3 uSurface;
 uniform vec4 uMaterial;
-out vec4 vColour;
-flat out vec4 vFlatColour;
+COLOUR out vec4 vColour;
 out vec2 vUV;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
@@ -49,25 +49,22 @@ void main() {
         c = vec4(1.0);
     }
     vColour = clamp(c, 0.0, 1.0) * uMaterial;
-    vFlatColour = vColour;
     vUV = aUV;
 }
 )";
 
-const char* kScreenVertex = R"(#version 330 core
+const char* kScreenVertex = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUV;
 uniform vec2 uSize;
-out vec4 vColour;
-flat out vec4 vFlatColour;
+COLOUR out vec4 vColour;
 out vec2 vUV;
 void main() {
     float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
     vec2 ndc = vec2(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0);
     gl_Position = vec4(ndc * w, (aPos.z * 2.0 - 1.0) * w, w);
     vColour = aColour;
-    vFlatColour = aColour;
     vUV = aUV;
 }
 )";
@@ -75,8 +72,7 @@ void main() {
 // The fragment stage, compiled once per set of features a draw needs (the defines below),
 // so that no draw pays for texturing, fog or discarding it does not use.
 const char* kFragment = R"(
-in vec4 vColour;
-flat in vec4 vFlatColour;
+COLOUR in vec4 vColour;
 in vec2 vUV;
 #ifdef TEXTURED
 uniform sampler2D uTex;
@@ -87,11 +83,7 @@ uniform sampler2D uFogTable;
 #endif
 out vec4 oColour;
 void main() {
-#ifdef FLAT
-    vec4 c = vFlatColour;
-#else
     vec4 c = vColour;
-#endif
 #ifdef TEXTURED
     c *= texture(uTex, vUV);
 #endif
@@ -148,7 +140,8 @@ struct DrawState {
     GLuint sampler = 0;     // on unit 0; 0 for the texture's own sampling
 };
 
-// One mesh range waiting in the open batch, with everything its draw sets.
+// One mesh range waiting in the open batch, with everything its draw sets. A range without
+// a mesh is one of a moving mesh, its indices in the batch's shared buffers.
 struct QueuedDraw {
     GLuint vao = 0;
     int first = 0, count = 0;
@@ -161,6 +154,15 @@ struct QueuedDraw {
     renderer::Lighting lighting;
     glm::vec4 material{1.0f};
     glm::vec3 surface{0.0f};
+};
+
+// How one range of a mesh is drawn: its state, material colour and surface.
+struct RangeLook {
+    DrawState d;
+    glm::vec4 material{1.0f};
+    glm::vec3 surface{0.0f};
+    // Fog and blending read state that may change before the batch is drawn.
+    bool Batchable() const { return !d.blend && !(d.features & Fogged); }
 };
 
 struct Renderer {
@@ -183,6 +185,17 @@ struct Renderer {
     bool batching = false;
     std::vector<QueuedDraw> queue;
     std::vector<int> order;
+    // Moving meshes of the open batch in world space: their vertices, their ranges' indices
+    // as queued, and those indices again in the order they are drawn.
+    GLuint movingVao = 0, movingVbo = 0, movingIbo = 0;
+    GLsizeiptr movingCapacity = 0, movingIndexCapacity = 0;
+    std::vector<Im3DVertex> movingVertices;  // the first movingCount are this batch's
+    std::size_t movingCount = 0;
+    std::vector<std::uint32_t> movingIndices;
+    // What is sent: each draw's vertices once, side by side, and its indices into them.
+    std::vector<Im3DVertex> movingSent;
+    std::vector<std::uint32_t> movingDrawn, movingDraw, movingSlot;
+    std::vector<RangeLook> looks;  // of the moving mesh being queued
 };
 
 Renderer& R() {
@@ -195,13 +208,16 @@ const Program* GetProgram(unsigned features) {
     Program& p = R().programs[features & (kProgramKinds - 1)];
     if (p.tried) return p.id ? &p : nullptr;
     p.tried = true;
-    std::string fragment = "#version 330 core\n";
+    // Flat shading takes the colour of each triangle's last vertex, as the stages pass it on.
+    const std::string head = std::string("#version 330 core\n#define COLOUR") +
+                             ((features & FlatShaded) ? " flat\n" : "\n");
+    std::string fragment = head;
     if (features & Textured) fragment += "#define TEXTURED\n";
     if (features & Fogged) fragment += "#define FOG\n";
-    if (features & FlatShaded) fragment += "#define FLAT\n";
     if (features & Discarding) fragment += "#define DISCARD\n";
     fragment += kFragment;
-    p.id = renderer::LinkProgram((features & ScreenVertices) ? kScreenVertex : kMeshVertex, fragment.c_str());
+    const std::string vertex = head + ((features & ScreenVertices) ? kScreenVertex : kMeshVertex);
+    p.id = renderer::LinkProgram(vertex.c_str(), fragment.c_str());
     if (!p.id) return nullptr;
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.mvp = at("uMvp");
@@ -484,18 +500,18 @@ bool Startup() {
     glSamplerParameteri(r.samplers[0], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(r.samplers[1], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(r.samplers[1], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenVertexArrays(1, &r.im3dVao);
-    glGenBuffers(1, &r.im3dVbo);
-    glGenBuffers(1, &r.im3dIbo);
-    glBindVertexArray(r.im3dVao);
-    glBindBuffer(GL_ARRAY_BUFFER, r.im3dVbo);
-    MeshAttributes();
-    glGenVertexArrays(1, &r.im2dVao);
-    glGenBuffers(1, &r.im2dVbo);
-    glGenBuffers(1, &r.im2dIbo);
-    glBindVertexArray(r.im2dVao);
-    glBindBuffer(GL_ARRAY_BUFFER, r.im2dVbo);
-    ScreenAttributes();
+    const auto vertexArray = [](GLuint& vao, GLuint& vbo, GLuint& ibo, void (*attributes)()) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        attributes();
+    };
+    vertexArray(r.im3dVao, r.im3dVbo, r.im3dIbo, MeshAttributes);
+    vertexArray(r.movingVao, r.movingVbo, r.movingIbo, MeshAttributes);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.movingIbo);
+    vertexArray(r.im2dVao, r.im2dVbo, r.im2dIbo, ScreenAttributes);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     r.started = true;
@@ -511,8 +527,9 @@ void Shutdown() {
     glDeleteSamplers(2, r.samplers);
     glDeleteVertexArrays(1, &r.im3dVao);
     glDeleteVertexArrays(1, &r.im2dVao);
-    const GLuint buffers[] = {r.im3dVbo, r.im3dIbo, r.im2dVbo, r.im2dIbo};
-    glDeleteBuffers(4, buffers);
+    glDeleteVertexArrays(1, &r.movingVao);
+    const GLuint buffers[] = {r.im3dVbo, r.im3dIbo, r.im2dVbo, r.im2dIbo, r.movingVbo, r.movingIbo};
+    glDeleteBuffers(6, buffers);
     r = Renderer();
 }
 
@@ -559,7 +576,10 @@ bool BuildMesh(GpuMesh& mesh, const MeshSource& source, bool keepStaging) {
     glBindVertexArray(0);
     mesh.vertexCount = source.vertexCount;
     mesh.opaqueColours = AllOpaque(vertices.data(), source.vertexCount);
-    if (keepStaging) mesh.staging = std::move(vertices);
+    if (keepStaging) {
+        mesh.staging = std::move(vertices);
+        mesh.indices = std::move(indices);
+    }
     return true;
 }
 
@@ -595,10 +615,88 @@ void SetMeshUniforms(const Program* p, const glm::mat4& mvp, const glm::mat3& no
     }
 }
 
-void DrawRange(const Program* p, int first, int count, const glm::vec4& material, const glm::vec3& surface) {
+void DrawRange(const Program* p, int first, int count, const glm::vec4& material, const glm::vec3& surface,
+               bool wideIndices = false) {
     glUniform4fv(p->material, 1, glm::value_ptr(material));
     glUniform3fv(p->surface, 1, glm::value_ptr(surface));
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 2));
+    const std::uintptr_t offset = static_cast<std::uintptr_t>(first) * (wideIndices ? 4 : 2);
+    glDrawElements(GL_TRIANGLES, count, wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(offset));
+}
+
+RangeLook LookOf(const GpuMesh& mesh, const GpuMesh::Range& range, const renderer::MeshStyle& style,
+                 const std::vector<std::shared_ptr<Material>>& materials) {
+    const Renderer& r = R();
+    const Material* m = range.material < static_cast<int>(materials.size()) ? materials[range.material].get() : nullptr;
+    const RGBA c = m && style.modulate ? m->colour : RGBA{255, 255, 255, 255};
+    const Texture* texture = m && style.textured ? m->GetTexture() : nullptr;
+    const Raster* raster = texture ? texture->GetRaster() : nullptr;
+    const GLuint name = raster ? raster->GlName() : 0;
+    const bool textureAlpha = name && raster->HasAlpha();
+    const bool vertexAlphaOne = !style.prelit || mesh.opaqueColours;
+    RangeLook look;
+    look.d = Describe(0, name, 0, r.states.vertexAlpha || c.a < 255 || textureAlpha,
+                      c.a == 255 && !textureAlpha && vertexAlphaOne);
+    look.material = glm::vec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    const SurfaceProperties sp = m ? m->surface : SurfaceProperties{};
+    look.surface = glm::vec3(sp.ambient, sp.specular, sp.diffuse);
+    return look;
+}
+
+QueuedDraw& Queue(const RangeLook& look, const glm::mat4& mvp, const glm::mat3& normalMat,
+                  const renderer::MeshStyle& style) {
+    Renderer& r = R();
+    QueuedDraw& q = r.queue.emplace_back();
+    q.d = look.d;
+    q.zTest = r.states.zTest;
+    q.zWrite = r.states.zWrite;
+    q.mvp = mvp;
+    q.normalMat = normalMat;
+    q.lit = style.lighting != nullptr;
+    q.prelit = style.prelit;
+    if (q.lit) q.lighting = *style.lighting;
+    q.material = look.material;
+    q.surface = look.surface;
+    return q;
+}
+
+bool SameLighting(const renderer::Lighting& a, const renderer::Lighting& b) {
+    if (a.ambient != b.ambient || a.count != b.count) return false;
+    for (int i = 0; i < a.count; ++i)
+        if (a.direction[i] != b.direction[i] || a.colour[i] != b.colour[i]) return false;
+    return true;
+}
+
+// Two queued ranges of moving meshes that one draw can draw together.
+bool OneDraw(const QueuedDraw& a, const QueuedDraw& b) {
+    return !a.mesh && !b.mesh && a.d.features == b.d.features && a.d.texture == b.d.texture &&
+           a.d.sampler == b.d.sampler && a.zTest == b.zTest && a.zWrite == b.zWrite && a.lit == b.lit &&
+           a.prelit == b.prelit && a.material == b.material && a.surface == b.surface && a.mvp == b.mvp &&
+           (!a.lit || SameLighting(a.lighting, b.lighting));
+}
+
+// Whether no vertex of the positions can show: the corners of the box round them in clip
+// space all lie beyond one side of the view volume, so every triangle between them does too.
+bool OutOfView(const glm::mat4& mvp, const std::vector<glm::vec3>& positions) {
+    if (positions.empty()) return true;
+    glm::vec3 lo = positions[0], hi = positions[0];
+    for (const glm::vec3& p : positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    unsigned allOutside = 0x3F;
+    for (int c = 0; c < 8 && allOutside; ++c) {
+        const glm::vec4 v = mvp * glm::vec4(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1.0f);
+        // A margin for rounding: a corner on the boundary counts as inside.
+        const float w = v.w + 1e-4f * std::abs(v.w) + 1e-6f;
+        unsigned outside = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (v[axis] > w) outside |= 1u << (2 * axis);
+            if (v[axis] < -w) outside |= 2u << (2 * axis);
+        }
+        allOutside &= outside;
+    }
+    return allOutside != 0;
 }
 
 }  // namespace
@@ -613,35 +711,13 @@ void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
     const Program* meshSetFor = nullptr;
     bool bound = false;
     for (const GpuMesh::Range& range : mesh.ranges) {
-        const Material* m = range.material < static_cast<int>(materials.size()) ? materials[range.material].get() : nullptr;
-        const RGBA c = m && style.modulate ? m->colour : RGBA{255, 255, 255, 255};
-        const Texture* texture = m && style.textured ? m->GetTexture() : nullptr;
-        const Raster* raster = texture ? texture->GetRaster() : nullptr;
-        const GLuint name = raster ? raster->GlName() : 0;
-        const bool textureAlpha = name && raster->HasAlpha();
-        const bool vertexAlphaOne = !style.prelit || mesh.opaqueColours;
-        const DrawState d = Describe(0, name, 0, r.states.vertexAlpha || c.a < 255 || textureAlpha,
-                                     c.a == 255 && !textureAlpha && vertexAlphaOne);
-        const glm::vec4 material(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        const SurfaceProperties sp = m ? m->surface : SurfaceProperties{};
-        const glm::vec3 surface(sp.ambient, sp.specular, sp.diffuse);
-        // Fog and blending read state that may change before the batch is drawn.
-        if (r.batching && !d.blend && !(d.features & Fogged)) {
-            QueuedDraw& q = r.queue.emplace_back();
+        const RangeLook look = LookOf(mesh, range, style, materials);
+        if (r.batching && look.Batchable()) {
+            QueuedDraw& q = Queue(look, mvp, normalMat, style);
             q.vao = mesh.vao;
             q.first = range.first;
             q.count = range.count;
             q.mesh = &mesh;
-            q.d = d;
-            q.zTest = r.states.zTest;
-            q.zWrite = r.states.zWrite;
-            q.mvp = mvp;
-            q.normalMat = normalMat;
-            q.lit = lit;
-            q.prelit = style.prelit;
-            if (lit) q.lighting = *style.lighting;
-            q.material = material;
-            q.surface = surface;
             ++mesh.queued;
             continue;
         }
@@ -651,7 +727,7 @@ void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
             meshSetFor = nullptr;
             bound = false;
         }
-        const Program* p = Apply(d);
+        const Program* p = Apply(look.d);
         if (!p) continue;
         if (!bound) {
             glBindVertexArray(mesh.vao);
@@ -661,11 +737,57 @@ void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
             meshSetFor = p;
             SetMeshUniforms(p, mvp, normalMat, lit, style.prelit, style.lighting);
         }
-        DrawRange(p, range.first, range.count, material, surface);
+        DrawRange(p, range.first, range.count, look.material, look.surface);
     }
     if (bound) {
         glBindVertexArray(0);
         glBindSampler(0, 0);
+    }
+}
+
+void DrawMovingMesh(GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
+                    const std::vector<std::shared_ptr<Material>>& materials, const std::vector<glm::vec3>& positions,
+                    const std::vector<glm::vec3>* normals) {
+    Renderer& r = R();
+    if (!r.camera || !mesh.Valid()) return;
+    const std::size_t n = mesh.staging.size();
+    if (positions.size() == n && OutOfView(r.camera->GetViewProjection() * ltm, positions)) return;
+    bool batchable = r.batching && positions.size() == n && n > 0 && !mesh.indices.empty();
+    r.looks.clear();
+    for (std::size_t i = 0; batchable && i < mesh.ranges.size(); ++i)
+        batchable = r.looks.emplace_back(LookOf(mesh, mesh.ranges[i], style, materials)).Batchable();
+    if (!batchable) {
+        UpdatePositions(mesh, positions, normals);
+        DrawMesh(mesh, ltm, style, materials);
+        return;
+    }
+    const glm::vec3* newNormals = normals && normals->size() == n ? normals->data() : nullptr;
+    const std::size_t base = r.movingCount;
+    r.movingCount += n;
+    if (r.movingVertices.size() < r.movingCount) r.movingVertices.resize(r.movingCount);
+    const float* m = glm::value_ptr(ltm);
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(ltm)));
+    for (std::size_t i = 0; i < n; ++i) {
+        const Im3DVertex& kept = mesh.staging[i];
+        Im3DVertex& v = r.movingVertices[base + i];
+        const glm::vec3 p = positions[i], o = newNormals ? newNormals[i] : kept.normal;
+        v.position = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                      m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+        v.normal = {nm[0][0] * o.x + nm[1][0] * o.y + nm[2][0] * o.z, nm[0][1] * o.x + nm[1][1] * o.y + nm[2][1] * o.z,
+                    nm[0][2] * o.x + nm[1][2] * o.y + nm[2][2] * o.z};
+        v.colour = kept.colour;
+        v.u = kept.u;
+        v.v = kept.v;
+    }
+    const glm::mat4& viewProjection = r.camera->GetViewProjection();
+    for (std::size_t k = 0; k < mesh.ranges.size(); ++k) {
+        const GpuMesh::Range& range = mesh.ranges[k];
+        QueuedDraw& q = Queue(r.looks[k], viewProjection, glm::mat3(1.0f), style);
+        q.vao = r.movingVao;
+        q.first = static_cast<int>(r.movingIndices.size());
+        q.count = range.count;
+        const std::uint16_t* from = mesh.indices.data() + range.first;
+        for (int j = 0; j < range.count; ++j) r.movingIndices.push_back(static_cast<std::uint32_t>(base) + from[j]);
     }
 }
 
@@ -684,18 +806,57 @@ void FlushBatch() {
         const DrawState &da = r.queue[a].d, &db = r.queue[b].d;
         return std::tie(da.features, da.texture, da.sampler, a) < std::tie(db.features, db.texture, db.sampler, b);
     });
-    for (const int i : r.order) {
-        const QueuedDraw& q = r.queue[i];
-        --q.mesh->queued;
+    // The moving meshes' vertices and indices in the order drawn, each draw's vertices one
+    // stretch that holds only those its triangles use, so that the driver shades no other;
+    // sent in one update each.
+    if (r.movingCount > 0) {
+        r.movingSent.clear();
+        r.movingDrawn.clear();
+        r.movingDraw.assign(r.movingCount, 0);
+        r.movingSlot.resize(r.movingCount);
+        std::uint32_t draw = 0;
+        const QueuedDraw* previous = nullptr;
+        for (const int i : r.order) {
+            QueuedDraw& q = r.queue[i];
+            if (q.mesh) continue;
+            if (!previous || !OneDraw(*previous, q)) ++draw;
+            previous = &q;
+            const std::uint32_t* from = r.movingIndices.data() + q.first;
+            q.first = static_cast<int>(r.movingDrawn.size());
+            for (int k = 0; k < q.count; ++k) {
+                const std::uint32_t v = from[k];
+                if (r.movingDraw[v] != draw) {
+                    r.movingDraw[v] = draw;
+                    r.movingSlot[v] = static_cast<std::uint32_t>(r.movingSent.size());
+                    r.movingSent.push_back(r.movingVertices[v]);
+                }
+                r.movingDrawn.push_back(r.movingSlot[v]);
+            }
+        }
+        glBindVertexArray(r.movingVao);
+        Upload(GL_ARRAY_BUFFER, r.movingVbo, r.movingCapacity, r.movingSent.data(), static_cast<int>(r.movingSent.size()));
+        Upload(GL_ELEMENT_ARRAY_BUFFER, r.movingIbo, r.movingIndexCapacity, r.movingDrawn.data(),
+               static_cast<int>(r.movingDrawn.size()));
+    }
+    for (std::size_t k = 0; k < r.order.size(); ++k) {
+        const QueuedDraw& q = r.queue[r.order[k]];
+        int count = q.count;
+        if (q.mesh) {
+            --q.mesh->queued;
+        } else {
+            while (k + 1 < r.order.size() && OneDraw(q, r.queue[r.order[k + 1]])) count += r.queue[r.order[++k]].count;
+        }
         const Program* p = Apply(q.d, q.zTest, q.zWrite);
         if (!p) continue;
         glBindVertexArray(q.vao);
         SetMeshUniforms(p, q.mvp, q.normalMat, q.lit, q.prelit, &q.lighting);
-        DrawRange(p, q.first, q.count, q.material, q.surface);
+        DrawRange(p, q.first, count, q.material, q.surface, !q.mesh);
     }
     glBindVertexArray(0);
     glBindSampler(0, 0);
     r.queue.clear();
+    r.movingCount = 0;
+    r.movingIndices.clear();
 }
 
 void EndBatch() {

@@ -26,6 +26,7 @@ public:
     bool opaqueColours = true;  // every vertex colour has alpha 255
     std::vector<Range> ranges;
     std::vector<Im3DVertex> staging;   // kept for meshes whose positions change
+    std::vector<std::uint16_t> indices;  // kept with the staging, in the ranges' order
     std::vector<glm::vec3> lastPositions;
     mutable int queued = 0;  // draws of the open batch that still read its buffers
 };
@@ -82,6 +83,12 @@ struct MeshStyle {
 // Draws the mesh now, or, inside a batch, queues its opaque depth-tested ranges.
 void DrawMesh(const GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
               const std::vector<std::shared_ptr<Material>>& materials);
+// Draws the mesh with new vertex positions (and normals, when given), as UpdatePositions
+// and DrawMesh would. Inside a batch, the vertices are put into world space in one buffer
+// that all such meshes share, so that ranges in the same state across meshes are one draw.
+void DrawMovingMesh(GpuMesh& mesh, const glm::mat4& ltm, const MeshStyle& style,
+                    const std::vector<std::shared_ptr<Material>>& materials, const std::vector<glm::vec3>& positions,
+                    const std::vector<glm::vec3>* normals = nullptr);
 void BeginBatch();
 // Draws what the batch queued, grouped by program and texture; the batch stays open.
 void FlushBatch();

@@ -134,19 +134,22 @@ void Clump::Render() {
             source.triangles = &g->triangles;
             if (!renderer::BuildMesh(*g->gpu, source, changing)) continue;
         }
-        if (morphing) {
-            atomic->InterpolatedPositions(positions);
-            renderer::UpdatePositions(*g->gpu, positions);
-        } else if (g->dynamicVertices) {
-            const MorphTarget& t = g->morphTargets[0];
-            renderer::UpdatePositions(*g->gpu, t.positions, t.normals.size() == t.positions.size() ? &t.normals : nullptr);
-        }
         renderer::MeshStyle style;
         style.lighting = (g->flags & GeoLight) ? &lighting : nullptr;
         style.prelit = (g->flags & GeoPrelit) && !g->prelit.empty();
         style.modulate = true;
         style.textured = (g->flags & (GeoTextured | GeoTextured2)) != 0;
-        renderer::DrawMesh(*g->gpu, atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f), style, g->materials);
+        const glm::mat4 ltm = atomic->frame ? atomic->frame->GetLTM() : glm::mat4(1.0f);
+        if (morphing) {
+            atomic->InterpolatedPositions(positions);
+            renderer::DrawMovingMesh(*g->gpu, ltm, style, g->materials, positions);
+        } else if (g->dynamicVertices) {
+            const MorphTarget& t = g->morphTargets[0];
+            renderer::DrawMovingMesh(*g->gpu, ltm, style, g->materials, t.positions,
+                                     t.normals.size() == t.positions.size() ? &t.normals : nullptr);
+        } else {
+            renderer::DrawMesh(*g->gpu, ltm, style, g->materials);
+        }
     }
 }
 

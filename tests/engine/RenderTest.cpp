@@ -149,6 +149,44 @@ TEST_F(RenderTest, ABatchOfClumpsDrawsWhatTheyDrawOneByOne) {
     }
 }
 
+// Moving geometry in a batch is lit and placed by its frame as when drawn alone: a box turned
+// half round, whose lit face is then its own back, and a box half beyond the view's left
+// edge, whose visible half still shows.
+TEST_F(RenderTest, AMovingModelInABatchIsTurnedLitAndPlacedByItsFrame) {
+    auto ambient = Light::Create(Light::Type::Ambient);
+    ambient->SetColour({0.3f, 0.3f, 0.3f});
+    auto sun = Light::Create(Light::Type::Directional);
+    auto sunFrame = Frame::Create();
+    sun->SetFrame(sunFrame.get());
+    world->AddLight(ambient.get());
+    world->AddLight(sun.get());
+    cameraFrame->Translate({0, 0, -5}, Combine::Replace);
+    auto box = MakeBox({0.5f, 0.5f, 0.5f}, kRed);
+    box->dynamicVertices = true;
+    Clump* turned = AddModel(box, {0, 0, 0});
+    turned->GetFrame()->Rotate({0, 1, 0}, 180, Combine::Postcat);
+    const float edge = camera->GetViewWindow().x * 5.0f;  // world x of the left edge at the box
+    AddModel(box, {edge, 0, 0});
+    const auto draw = [&](bool batched) {
+        BeginFrame();
+        if (batched) ClumpBatchBegin();
+        RenderAll();
+        if (batched) ClumpBatchEnd();
+        EndFrame();
+        return Grab(std::string("moving_") + (batched ? "batched" : "alone"));
+    };
+    const Image alone = draw(false), batched = draw(true);
+    for (const Image* picture : {&alone, &batched}) {
+        EXPECT_NEAR(PixelAt(*picture, 400, 300).r, 255, 2) << "the lit face";
+        EXPECT_GT(PixelAt(*picture, 2, 300).r, 60) << "the half in view";
+        EXPECT_TRUE(Near(PixelAt(*picture, 200, 300), {0, 0, 0, 255})) << "between the boxes";
+    }
+    int differing = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) differing += !Near(PixelAt(alone, x, y), PixelAt(batched, x, y));
+    EXPECT_LT(differing, 40) << "pixels that differ (edges may round either way)";
+}
+
 TEST_F(RenderTest, APositiveTiltLooksDown) {
     for (float tilt : {0.0f, 16.7f}) {
         cameraFrame->Translate({0, 0, 0}, Combine::Replace);
