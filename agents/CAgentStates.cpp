@@ -12,9 +12,10 @@ namespace {
 constexpr int kPlayers = 22;
 constexpr int kLeftPlayers = 11;
 
+// A count's share of the cycles from 0 to the given one, in whole percent: at most 100, as
+// each cycle is counted once.
 int Share(int count, int cycle) {
-    if (cycle == 0) return 0;
-    return static_cast<int>(static_cast<double>(static_cast<unsigned>(count)) / cycle * 100.0);
+    return static_cast<int>(static_cast<double>(static_cast<unsigned>(count)) / (static_cast<double>(cycle) + 1.0) * 100.0);
 }
 
 }  // namespace

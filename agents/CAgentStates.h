@@ -6,7 +6,7 @@
 
 class CLog3DManager;
 
-// The statistics of one counted cycle. Shares are whole percentages of the cycle index.
+// The statistics of one counted cycle. Shares are whole percentages of the cycles from 0 to it.
 struct StatsRecord {
     int m_nCycle = 0;
     int m_nDisplayMode = 0;  // 2 ball possession, 3 ball localization (set by the director)

@@ -58,13 +58,13 @@ TEST(StatesRealLog, SharesAtTheEndAddUpAndFollowTheBall) {
         ASSERT_GT(p.count, 50);
         const StatsRecord& r = p.last;
         EXPECT_EQ(r.m_nCycle, p.count - 1);
-        // Every cycle counted once: the zones share n + 1 cycles over n, less truncation.
+        // Every cycle counted once: the zones share all of them, less truncation.
         const int zones = r.m_nZonePercent[0] + r.m_nZonePercent[1] + r.m_nZonePercent[2];
-        EXPECT_GE(zones, 98);
-        EXPECT_LE(zones, 101);
+        EXPECT_GE(zones, 97);
+        EXPECT_LE(zones, 100);
         for (int z = 0; z < 3; ++z) {
             EXPECT_EQ(r.m_nZonePercent[z] > 0, p.zoneCycles[z] > 0) << "zone " << z;
-            EXPECT_NEAR(r.m_nZonePercent[z], 100.0 * p.zoneCycles[z] / (p.count - 1), 1.0) << "zone " << z;
+            EXPECT_NEAR(r.m_nZonePercent[z], 100.0 * p.zoneCycles[z] / p.count, 1.0) << "zone " << z;
         }
         int possession = 0;
         for (int t = 0; t < 2; ++t) {

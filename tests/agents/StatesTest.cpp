@@ -57,7 +57,7 @@ TEST(StatesZones, ZoneByTruncatedFieldX) {
         EXPECT_EQ(CAgentStates::ZoneOf(c.x), c.zone) << c.x;
 }
 
-TEST_F(States, FirstCycleHasNoShares) {
+TEST_F(States, TheFirstCycleHasTheWholeShareOfItsZoneAndKicker) {
     StoreBuilder(store).Cycles(20).Kick(0, 12);
     Visit(0, 0);
     ASSERT_EQ(director.received.size(), 1u);
@@ -67,17 +67,19 @@ TEST_F(States, FirstCycleHasNoShares) {
     const StatsRecord* r = Last();
     EXPECT_EQ(r->m_nCycle, 0);
     EXPECT_EQ(r->m_cTeam, 2);
-    EXPECT_EQ(r->m_nZonePercent[1], 0);
-    EXPECT_EQ(r->m_nTeamPercent[1][3], 0);
+    EXPECT_EQ(r->m_nZonePercent[1], 100);
+    EXPECT_EQ(r->m_nZonePercent[0], 0);
+    EXPECT_EQ(r->m_nTeamPercent[1][3], 100);
+    EXPECT_EQ(r->m_nTeamPercent[0][3], 0);
 }
 
-TEST_F(States, ElevenCyclesInTheMiddleGiveHundredTen) {
+TEST_F(States, ElevenCyclesInTheMiddleGiveAHundredNeverMore) {
     StoreBuilder(store).Cycles(20);
     Visit(0, 10);
     const StatsRecord* r = Last();
     EXPECT_EQ(r->m_nCycle, 10);
     EXPECT_EQ(r->m_nZonePercent[0], 0);
-    EXPECT_EQ(r->m_nZonePercent[1], 110);
+    EXPECT_EQ(r->m_nZonePercent[1], 100);
     EXPECT_EQ(r->m_nZonePercent[2], 0);
     EXPECT_EQ(r->m_cTeam, 0);
     EXPECT_EQ(r->m_nTeamPercent[0][3], 0);
@@ -87,16 +89,17 @@ TEST_F(States, PossessionByTheFirstKickerAndZone) {
     StoreBuilder(store).Cycles(20).Kick(1, 3).Kick(1, 15).Kick(3, 11).BallX(2, -30.0f).BallX(3, 40.0f).BallX(4, 40.0f);
     Visit(0, 4);
     const StatsRecord* r = Last();
-    // Cycle 1: left (lower slot wins); 2: left keeps it in zone 0; 3 and 4: right in zone 2.
+    // Five cycles. 0: nobody; 1: left (lower slot wins); 2: left keeps it in zone 0; 3 and 4:
+    // right in zone 2.
     EXPECT_EQ(r->m_cTeam, 2);
-    EXPECT_EQ(r->m_nTeamPercent[0][1], 25);
-    EXPECT_EQ(r->m_nTeamPercent[0][0], 25);
-    EXPECT_EQ(r->m_nTeamPercent[0][3], 50);
-    EXPECT_EQ(r->m_nTeamPercent[1][2], 50);
-    EXPECT_EQ(r->m_nTeamPercent[1][3], 50);
-    EXPECT_EQ(r->m_nZonePercent[0], 25);
-    EXPECT_EQ(r->m_nZonePercent[1], 50);
-    EXPECT_EQ(r->m_nZonePercent[2], 50);
+    EXPECT_EQ(r->m_nTeamPercent[0][1], 20);
+    EXPECT_EQ(r->m_nTeamPercent[0][0], 20);
+    EXPECT_EQ(r->m_nTeamPercent[0][3], 40);
+    EXPECT_EQ(r->m_nTeamPercent[1][2], 40);
+    EXPECT_EQ(r->m_nTeamPercent[1][3], 40);
+    EXPECT_EQ(r->m_nZonePercent[0], 20);
+    EXPECT_EQ(r->m_nZonePercent[1], 40);
+    EXPECT_EQ(r->m_nZonePercent[2], 40);
 }
 
 TEST_F(States, GoingBackRepostsAndCountingResumesPastTheHighest) {
@@ -120,7 +123,7 @@ TEST_F(States, CyclesJumpedOverAreNeverCounted) {
     StoreBuilder(store).Cycles(100);
     Visit(0, 0);
     Visit(50, 50);
-    EXPECT_EQ(Last()->m_nZonePercent[1], 4);  // two cycles counted over 50
+    EXPECT_EQ(Last()->m_nZonePercent[1], 3);  // two cycles counted of the 51 from 0 to 50
     director.received.clear();
     Visit(30, 30);  // never counted: nothing to re-post
     EXPECT_TRUE(director.received.empty());
