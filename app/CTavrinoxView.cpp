@@ -176,8 +176,8 @@ bool CTavrinoxView::StartOffscreen() {
 }
 
 // The frame is drawn before the backing store begins its paint: building the view at the
-// first may show a box, whose event loop paints this window too. At the raster's own size
-// the frame goes straight into the backing store; at any other it is stretched into it.
+// first may show a box, whose event loop paints this window too. The frame goes straight into
+// the backing store, stretched by the engine when the window is not 800 x 600.
 void CTavrinoxView::PaintSurface() {
     if (m_bSurfacePainting || !m_pSurface->isExposed()) return;
     if (m_pOffscreenContext || StartOffscreen()) {
@@ -190,20 +190,19 @@ void CTavrinoxView::PaintSurface() {
     if (store.size() != whole.size()) store.resize(whole.size());
     store.beginPaint(whole);
     auto* image = dynamic_cast<QImage*>(store.paintDevice());
-    const bool direct = image && image->size() == QSize(kWidth, kHeight) && whole.size() == image->size() &&
+    const bool direct = image && image->size() == whole.size() &&
                         (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied);
     m_pShowImage = direct ? image : &m_Frame;
     if (m_pOffscreenContext) paintGL();
     m_pShowImage = &m_Frame;
     if (!direct) {
+        // A backing store that is no picture of the window's size in a 32-bit format: the frame
+        // drawn at the raster's size is painted over it.
         QPainter painter(store.paintDevice());
-        if (m_Frame.isNull()) {
+        if (m_Frame.isNull())
             painter.fillRect(whole, kClearColour);
-        } else {
-            // Another video mode than 800 x 600: the raster is stretched over the window.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        else
             painter.drawImage(whole, m_Frame);
-        }
     }
     store.endPaint();
     store.flush(whole);
@@ -225,16 +224,13 @@ unsigned CTavrinoxView::Framebuffer() const { return 0; }
 int CTavrinoxView::Width() const { return kWidth; }
 int CTavrinoxView::Height() const { return kHeight; }
 
-engine::PixelTarget CTavrinoxView::ShowTarget(int width, int height) {
-    if (width <= 0 || height <= 0) return {};
+engine::PixelTarget CTavrinoxView::ShowTarget() {
     QImage& image = *m_pShowImage;
-    if (image.width() != width || image.height() != height) {
-        if (&image != &m_Frame) return {};
-        image = QImage(width, height, QImage::Format_RGB32);
-    }
+    if (&image == &m_Frame && image.size() != QSize(kWidth, kHeight)) image = QImage(kWidth, kHeight, QImage::Format_RGB32);
     if (image.isNull()) return {};
     // A window without alpha shows the pixels as they are; any other picture gets them opaque.
-    return {image.bits(), image.bytesPerLine(), &image == &m_Frame || m_pSurface->format().hasAlpha()};
+    const bool opaque = &image == &m_Frame || m_pSurface->format().hasAlpha();
+    return {image.bits(), image.bytesPerLine(), image.width(), image.height(), opaque};
 }
 
 void CTavrinoxView::MakeCurrent() {

@@ -88,7 +88,7 @@ public:
     unsigned Framebuffer() const override;
     int Width() const override;
     int Height() const override;
-    engine::PixelTarget ShowTarget(int width, int height) override;
+    engine::PixelTarget ShowTarget() override;
     void MakeCurrent() override;
 
     CMAS_World m_World;
@@ -138,7 +138,7 @@ private:
     bool m_bInitialised = false;  // initializeGL has run in the context
     bool m_bSurfacePainting = false;
     engine::Host* m_pFormerHost = nullptr;
-    QImage m_Frame;                  // the frame drawn last off the surface's backing store
+    QImage m_Frame;                  // the frame drawn last off the surface, at the raster's size
     QImage* m_pShowImage = &m_Frame;  // where the frame being drawn goes
     std::vector<std::function<bool()>> m_FrameShownHandlers;
 };

@@ -9,12 +9,15 @@
 // framebuffer (HeadlessContext, for tests and tools).
 namespace engine {
 
-// Memory for a shown picture: top row first, bytesPerLine apart, each pixel 4 bytes in the
-// order blue, green, red, alpha (a native 0xAARRGGBB word). Opaque: the alpha is set to 255,
-// for a picture that is used as an image of its own; else it is the raster's.
+// Memory for a shown picture of width x height pixels: top row first, bytesPerLine apart,
+// each pixel 4 bytes in the order blue, green, red, alpha (a native 0xAARRGGBB word). A raster
+// of another size is stretched over it. Opaque: the alpha is set to 255, for a picture that is
+// used as an image of its own; else it is the raster's.
 struct PixelTarget {
     std::uint8_t* bits = nullptr;
     std::ptrdiff_t bytesPerLine = 0;
+    int width = 0;
+    int height = 0;
     bool opaque = true;
 };
 
@@ -24,8 +27,8 @@ public:
     virtual unsigned Framebuffer() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    // Where a shown raster of this size goes; no bits: it is drawn into the framebuffer.
-    virtual PixelTarget ShowTarget(int /*width*/, int /*height*/) { return {}; }
+    // Where a shown raster goes; no bits: it is drawn into the framebuffer.
+    virtual PixelTarget ShowTarget() { return {}; }
     // Makes the host's context current before the engine works on it.
     virtual void MakeCurrent() = 0;
 };

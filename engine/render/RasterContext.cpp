@@ -44,6 +44,8 @@ struct Drawing {
     int depth = 0;
     GLint savedFramebuffer = 0;
     GLint savedViewport[4] = {0, 0, 0, 0};
+    GLuint stretched = 0, stretchedFbo = 0;  // a shown raster stretched to its target's size
+    int stretchedW = 0, stretchedH = 0;
     bool packInvert = false;               // the driver reads rows top first when asked
     std::vector<std::uint32_t> shownRows;  // else a shown raster as read, bottom row first
 };
@@ -169,6 +171,35 @@ bool Draw(const Raster* raster, const Rect& to, Mode mode, bool linear) {
     return DrawInto(context->Width(), context->Height(), raster, to, mode, linear);
 }
 
+// The framebuffer holding the raster at the target's size, its top row at the top: the
+// raster's own, or the raster drawn stretched into a picture kept from frame to frame.
+bool BindShown(const Raster* raster, int width, int height) {
+    Drawing& d = D();
+    if (raster->Width() == width && raster->Height() == height) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
+        if (d.attached != raster->GlName()) {
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, raster->GlName(), 0);
+            d.attached = raster->GlName();
+        }
+        return true;
+    }
+    if (!d.stretched || d.stretchedW != width || d.stretchedH != height) {
+        if (!d.stretched) glGenTextures(1, &d.stretched);
+        if (!d.stretchedFbo) glGenFramebuffers(1, &d.stretchedFbo);
+        glBindTexture(GL_TEXTURE_2D, d.stretched);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.stretchedFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d.stretched, 0);
+        d.stretchedW = width;
+        d.stretchedH = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, d.stretchedFbo);
+    glViewport(0, 0, width, height);
+    if (!DrawInto(width, height, raster, {0, 0, width, height}, Mode::Copy, true)) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.stretchedFbo);
+    return true;
+}
+
 }  // namespace
 
 bool RasterPushContext(Raster* raster) {
@@ -219,24 +250,24 @@ bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int heigh
 
 bool RasterReadShown(const Raster* raster, const PixelTarget& target) {
     if (!raster || !target.bits || raster->Type() != RasterType::Camera || !Ready()) return false;
-    const GLuint name = raster->GlName();
-    const int w = raster->Width(), h = raster->Height();
-    if (!name || w <= 0 || h <= 0 || target.bytesPerLine < static_cast<std::ptrdiff_t>(w) * 4) return false;
+    const int w = target.width, h = target.height;
+    if (!raster->GlName() || raster->Width() <= 0 || raster->Height() <= 0 || w <= 0 || h <= 0 ||
+        target.bytesPerLine < static_cast<std::ptrdiff_t>(w) * 4)
+        return false;
     Drawing& d = D();
     renderer::FlushBatch();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
-    if (d.attached != name) {
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        d.attached = name;
-    }
+    if (!BindShown(raster, w, h)) return false;
+    // The raster's own rectangle in its holder, or the whole stretched picture.
+    const bool own = raster->Width() == w && raster->Height() == h;
     const Rect& r = raster->GetRect();
-    const GLint bottom = raster->GetParent()->PixelHeight() - r.y - r.h;
+    const GLint left = own ? r.x : 0;
+    const GLint bottom = own ? raster->GetParent()->PixelHeight() - r.y - r.h : 0;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (d.packInvert && target.bytesPerLine % 4 == 0) {
         // The driver hands the rows over top first, straight into the target.
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(target.bytesPerLine / 4));
         glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-        glReadPixels(r.x, bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, target.bits);
+        glReadPixels(left, bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, target.bits);
         glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         if (target.opaque)
@@ -245,8 +276,8 @@ bool RasterReadShown(const Raster* raster, const PixelTarget& target) {
         // Kept from frame to frame: a frame allocates nothing for it.
         const std::size_t count = static_cast<std::size_t>(w) * h;
         if (d.shownRows.size() < count) d.shownRows.resize(count);
-        glReadPixels(r.x, bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, d.shownRows.data());
-        // GL reads the bottom row first; camera rasters hold their top row at the top.
+        glReadPixels(left, bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, d.shownRows.data());
+        // GL reads the bottom row first; the shown picture holds its top row at the top.
         for (int y = 0; y < h; ++y)
             CopyRow(reinterpret_cast<const std::uint8_t*>(d.shownRows.data() + static_cast<std::size_t>(h - 1 - y) * w),
                     target.bits + y * target.bytesPerLine, w, target.opaque);
@@ -269,6 +300,8 @@ void RasterContextShutdown() {
         glDeleteVertexArrays(1, &d.vao);
         glDeleteFramebuffers(1, &d.fbo);
         glDeleteSamplers(2, d.samplers);
+        if (d.stretched) glDeleteTextures(1, &d.stretched);
+        if (d.stretchedFbo) glDeleteFramebuffers(1, &d.stretchedFbo);
     }
     d = Drawing();
 }

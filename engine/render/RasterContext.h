@@ -29,7 +29,8 @@ bool RasterRenderScaled(const Raster* raster, const Rect& rect);
 // size, else filtered linearly. Leaves the framebuffer bound.
 bool RasterShow(const Raster* raster, unsigned framebuffer, int width, int height);
 
-// Reads the camera raster's pixels into the target, top row first.
+// Reads the camera raster's pixels into the target, top row first: pixel for pixel at the same
+// size, else stretched over it, filtered linearly.
 bool RasterReadShown(const Raster* raster, const PixelTarget& target);
 
 // A texture raster of the image file with the mask file's max(red, green, blue) as alpha,

@@ -107,7 +107,7 @@ bool Camera::ShowRaster(void*, unsigned) {
     // A host that shows pictures itself takes the pixels; for one that does not, they are drawn
     // with a program of the engine's own rather than blitted: the driver builds its blit code
     // anew in every process, while the program's comes from its shader cache.
-    const PixelTarget target = host->ShowTarget(raster_->Width(), raster_->Height());
+    const PixelTarget target = host->ShowTarget();
     const bool shown = target.bits ? RasterReadShown(raster_, target)
                                    : RasterShow(raster_, host->Framebuffer(), host->Width(), host->Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -425,6 +425,47 @@ private:
     GLuint fbo_ = 0, colour_ = 0;
 };
 
+// A host that takes the shown picture into memory of its own, each row padded past its width.
+class PixelHost : public Host {
+public:
+    PixelHost(int width, int height, bool opaque)
+        : width_(width), height_(height), opaque_(opaque), line_((width + 3) * 4),
+          bits_(static_cast<std::size_t>(line_) * height, kUntouched), former_(SetHost(this)) {}
+    ~PixelHost() override { SetHost(former_); }
+    unsigned Framebuffer() const override { return 0; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void MakeCurrent() override { former_->MakeCurrent(); }
+    PixelTarget ShowTarget() override { return {bits_.data(), line_, width_, height_, opaque_}; }
+
+    // The picture in the engine's byte order (red, green, blue, alpha), top row first.
+    Image Picture() const {
+        Image image;
+        image.width = width_;
+        image.height = height_;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                const std::uint8_t* p = &bits_[static_cast<std::size_t>(y) * line_ + x * 4];
+                image.rgba.insert(image.rgba.end(), {p[2], p[1], p[0], p[3]});
+            }
+        return image;
+    }
+    bool PaddingUntouched() const {
+        for (int y = 0; y < height_; ++y)
+            for (std::ptrdiff_t i = width_ * 4; i < line_; ++i)
+                if (bits_[static_cast<std::size_t>(y) * line_ + i] != kUntouched) return false;
+        return true;
+    }
+
+private:
+    static constexpr std::uint8_t kUntouched = 0x5A;
+    int width_, height_;
+    bool opaque_;
+    std::ptrdiff_t line_;
+    std::vector<std::uint8_t> bits_;
+    Host* former_;
+};
+
 TEST_F(RenderTest, ShowRasterCopiesTheCameraRectangleAtItsSizeAndStretchesItOverOthers) {
     // The camera's raster is a 200 x 100 window onto its 800 x 600 holder, whose four
     // quarters are cleared red, green, blue and white, and a pixel column of grey at its left.
@@ -435,7 +476,7 @@ TEST_F(RenderTest, ShowRasterCopiesTheCameraRectangleAtItsSizeAndStretchesItOver
                                               {{400, 200, 100, 50}, kGreen},
                                               {{300, 250, 100, 50}, kBlue},
                                               {{400, 250, 100, 50}, {255, 255, 255, 255}},
-                                              {{300, 200, 1, 100}, {128, 128, 128, 255}}};
+                                              {{300, 200, 1, 100}, {128, 128, 128, 0}}};
     for (const auto& [rect, colour] : quarters) {
         auto part = Raster::Create(0, 0, 0, RasterType::Camera);
         ASSERT_TRUE(part->SubRaster(*imageParent, rect));
@@ -443,14 +484,28 @@ TEST_F(RenderTest, ShowRasterCopiesTheCameraRectangleAtItsSizeAndStretchesItOver
         ASSERT_TRUE(camera->Clear(colour, ClearImage));
     }
     camera->SetRaster(shown.get());
+    // Drawn into a host's framebuffer, or read into a host's memory (alpha kept or made opaque).
+    enum class Kind { Framebuffer, Pixels, OpaquePixels };
     struct Case {
+        Kind kind;
         int width, height;
     };
-    for (const Case c : {Case{200, 100}, Case{400, 300}}) {
-        FramebufferHost host(c.width, c.height);
-        ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+    for (const Case c : {Case{Kind::Framebuffer, 200, 100}, Case{Kind::Framebuffer, 400, 300}, Case{Kind::Pixels, 200, 100},
+                         Case{Kind::Pixels, 400, 300}, Case{Kind::OpaquePixels, 200, 100}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
         Image picture;
-        ASSERT_TRUE(ReadHostPixels(picture));
+        std::uint8_t greyAlpha = 0;
+        if (c.kind == Kind::Framebuffer) {
+            FramebufferHost host(c.width, c.height);
+            ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+            ASSERT_TRUE(ReadHostPixels(picture));
+        } else {
+            PixelHost host(c.width, c.height, c.kind == Kind::OpaquePixels);
+            ASSERT_TRUE(camera->ShowRaster(nullptr, 0));
+            picture = host.Picture();
+            EXPECT_TRUE(host.PaddingUntouched());
+            if (c.kind == Kind::OpaquePixels) greyAlpha = 255;
+        }
         const int w = c.width, h = c.height;
         EXPECT_TRUE(Near(PixelAt(picture, w / 4, h / 4), kRed)) << w << ": " << Show(PixelAt(picture, w / 4, h / 4));
         EXPECT_TRUE(Near(PixelAt(picture, 3 * w / 4, h / 4), kGreen)) << w;
@@ -458,7 +513,7 @@ TEST_F(RenderTest, ShowRasterCopiesTheCameraRectangleAtItsSizeAndStretchesItOver
         EXPECT_TRUE(Near(PixelAt(picture, 3 * w / 4, 3 * h / 4), {255, 255, 255, 255})) << w;
         if (w == 200) {
             // Pixel for pixel: the grey column and its neighbours unmixed.
-            EXPECT_EQ(PixelAt(picture, 0, 10), (RGBA{128, 128, 128, 255})) << Show(PixelAt(picture, 0, 10));
+            EXPECT_EQ(PixelAt(picture, 0, 10), (RGBA{128, 128, 128, greyAlpha})) << Show(PixelAt(picture, 0, 10));
             EXPECT_EQ(PixelAt(picture, 1, 10), kRed) << Show(PixelAt(picture, 1, 10));
             EXPECT_EQ(PixelAt(picture, 99, 10), kRed);
             EXPECT_EQ(PixelAt(picture, 100, 10), kGreen);
