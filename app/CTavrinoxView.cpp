@@ -188,7 +188,9 @@ void CTavrinoxView::PaintSurface() {
     QBackingStore& store = m_pSurface->Store();
     const QRect whole(QPoint(0, 0), m_pSurface->size());
     if (store.size() != whole.size()) store.resize(whole.size());
-    store.beginPaint(whole);
+    // A region made of a rectangle allocates: it is kept from frame to frame.
+    if (m_SurfaceRegion.boundingRect() != whole) m_SurfaceRegion = QRegion(whole);
+    store.beginPaint(m_SurfaceRegion);
     auto* image = dynamic_cast<QImage*>(store.paintDevice());
     const bool direct = image && image->size() == whole.size() &&
                         (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied);
@@ -205,7 +207,7 @@ void CTavrinoxView::PaintSurface() {
             painter.drawImage(whole, m_Frame);
     }
     store.endPaint();
-    store.flush(whole);
+    store.flush(m_SurfaceRegion);
     m_bSurfacePainting = false;
     FrameShown();
 }

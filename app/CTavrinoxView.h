@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -139,6 +140,7 @@ private:
     bool m_bSurfacePainting = false;
     engine::Host* m_pFormerHost = nullptr;
     QImage m_Frame;                  // the frame drawn last off the surface, at the raster's size
+    QRegion m_SurfaceRegion;         // the whole surface, made anew only when its size changes
     QImage* m_pShowImage = &m_Frame;  // where the frame being drawn goes
     std::vector<std::function<bool()>> m_FrameShownHandlers;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "AllocationCounter.h"
 #include "app/CMainFrame.h"
 #include "app/CTavrinoxApp.h"
 #include "app/CTavrinoxDoc.h"
@@ -100,7 +101,8 @@ private:
 // runs at its own pace and each iteration waits for the next frame shown, so the time is the
 // frame interval; 1: each iteration is a tick of the view's own, back to back, with a cycle
 // of the log in every ten, so the time is what a frame costs. Counters: wall, process CPU
-// (every thread) and user-interface thread CPU per frame, in ms.
+// (every thread) and user-interface thread CPU per frame, in ms; operator new calls per frame
+// (every thread).
 void BM_MatchView(benchmark::State& state) {
     Monitor monitor;
     std::string error;
@@ -114,6 +116,7 @@ void BM_MatchView(benchmark::State& state) {
     const long framesBefore = monitor.frames_;
     const double wall = Seconds(CLOCK_MONOTONIC), process = Seconds(CLOCK_PROCESS_CPUTIME_ID),
                  thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const long allocations = AllocationCount();
     long ticks = 0;
     for (auto _ : state) {
         monitor.KeepPlaying();
@@ -130,6 +133,7 @@ void BM_MatchView(benchmark::State& state) {
     state.counters["wall_ms/frame"] = (Seconds(CLOCK_MONOTONIC) - wall) * 1e3 / frames;
     state.counters["process_cpu_ms/frame"] = (Seconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e3 / frames;
     state.counters["ui_cpu_ms/frame"] = (Seconds(CLOCK_THREAD_CPUTIME_ID) - thread) * 1e3 / frames;
+    state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocations) / frames;
 }
 BENCHMARK(BM_MatchView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(500);
 
