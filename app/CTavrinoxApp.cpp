@@ -43,6 +43,16 @@ void LimitRasteriserThreads() {
     setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kMaxRasteriserThreads)).c_str(), 0);
 }
 
+// Mesa runs the driver's side of the OpenGL calls on a thread of its own: on the CPU renderer
+// that work (vertex shading, triangle set-up) is half of what a frame costs the user-interface
+// thread, which then has it for menus and keys. Mesa would tell so on the terminal at every
+// start; "silent" keeps it quiet and, in a release build of Mesa, changes nothing else. Values
+// the user has set are kept.
+void DriverOnItsOwnThread() {
+    setenv("mesa_glthread", "true", 0);
+    setenv("MESA_DEBUG", "silent", 0);
+}
+
 }  // namespace
 
 CTavrinoxApp::CTavrinoxApp() = default;
@@ -59,8 +69,9 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setApplicationName("Tavrinox");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
     InstallQtScreen();
-    // Before the first OpenGL context: the renderer reads it when it starts.
+    // Before the first OpenGL context: the renderer reads them when it starts.
     LimitRasteriserThreads();
+    DriverOnItsOwnThread();
     m_pTimers = std::make_unique<QtUiTimerBackend>();
     m_RecentFiles.Load();
 
