@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Immediate.h"
@@ -27,15 +26,6 @@ constexpr RGBA kCyan{0, 255, 255, 255};
 
 // The shared line buffer: only position and colour are written.
 std::array<Im3DVertex, kLineBufferSize> g_lineBuffer;
-
-// The image path is the folder and a separator. The text is built in a string kept for it, so
-// the crowd's texture change, every half second, allocates nothing once it has held the folder.
-void SetImageFolder(std::string_view folder) {
-    static std::string path;
-    path.assign(folder);
-    path += '\\';
-    ImageSetPath(path);
-}
 
 std::string FolderText(const char* fileName) {
     char folder[kFolderSize];
@@ -167,7 +157,7 @@ int ClumpOffsetByWorldOrigin(World* world, Clump* clump) {
 }
 
 Texture* TextureFindOrRead(const std::string& folder, const std::string& name, const std::string& maskName) {
-    SetImageFolder(folder);
+    ImageSetPath(folder, "\\");
     if (Texture* found = TexDictionary::Current().FindNamedTexture(name)) return found;
     return TextureRead(name, maskName).get();
 }
@@ -175,7 +165,7 @@ Texture* TextureFindOrRead(const std::string& folder, const std::string& name, c
 void ClumpReplaceTexture(Clump* clump, const char* folder, const char* oldName, const char* newName,
                          const char* maskName, int matchMode) {
     const std::string base = folder ? folder : "";
-    SetImageFolder(base);
+    ImageSetPath(base, "\\");
     const std::string wanted = newName ? newName : "";
     Texture* replacement = TexDictionary::Current().FindNamedTexture(wanted);
     if (!replacement) replacement = TextureFindOrRead(base, wanted, maskName ? maskName : "");
@@ -199,7 +189,7 @@ void WorldReplaceTexture(World* world, const char* folder, const char* oldName, 
     for (const auto& material : world->materials) {
         const Texture* texture = material->GetTexture();
         if (!texture || texture->GetName() != old) continue;
-        SetImageFolder(folder ? folder : "");
+        ImageSetPath(folder ? folder : "", "\\");
         const std::string wanted = newName ? newName : "";
         Texture* replacement = TexDictionary::Current().FindNamedTexture(wanted);
         if (!replacement) replacement = TextureRead(wanted, "").get();

@@ -192,7 +192,7 @@ void ImageFormatsReset() {
 
 void ImageFormatsClose() { S().open = false; }
 
-void ImageSetPath(const std::string& path) { S().imagePath = path; }
+void ImageSetPath(std::string_view folder, std::string_view end) { S().imagePath.assign(folder).append(end); }
 const std::string& ImageGetPath() { return S().imagePath; }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Images in memory, their readers by file extension, and the engine-wide image search path.
@@ -39,8 +40,10 @@ bool ReadMaskedImageFile(const std::string& folder, const std::string& fileName,
                          Image& image);
 bool WritePng(const std::string& path, const Image& image);
 
-// The engine-wide image search path; it stays as set.
-void ImageSetPath(const std::string& path);
+// The engine-wide image search path, the folder followed by its end (a separator, say); it
+// stays as set. It is set in place: setting it again allocates nothing once it has held as long
+// a path, so a texture change made every few frames costs no heap block.
+void ImageSetPath(std::string_view folder, std::string_view end = {});
 const std::string& ImageGetPath();
 
 }  // namespace engine
