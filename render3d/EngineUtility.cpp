@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,11 +100,16 @@ struct ReadModel {
 };
 ReadModel g_readModel;
 
-// The whole file; false when it cannot be read.
+// The whole file of that size; false when it cannot be read, or holds more by now.
 bool ReadWholeFile(const std::string& path, std::uintmax_t size, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<std::size_t>(size));
-    return in && in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && in.peek() == EOF;
+    if (!in) return false;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && in.peek() == EOF;
 }
 
 // A copy is what a new read would give while every texture it names is still the one the
