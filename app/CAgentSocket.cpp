@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -234,6 +235,12 @@ int CAgentSocket::ReceiveFrom(void* buffer, int length, sockaddr_in& sender) {
 int CAgentSocket::Receive(void* buffer, int length) { return ReadPending(buffer, length, nullptr, nullptr); }
 
 bool CAgentSocket::HasPending() const { return m_pUdp && m_pUdp->hasPendingDatagrams(); }
+
+bool CAgentSocket::WaitForPending(int timeoutMs) const {
+    if (!m_pUdp) return false;
+    pollfd socket{static_cast<int>(m_pUdp->socketDescriptor()), POLLIN, 0};
+    return ::poll(&socket, 1, timeoutMs) == 1 && (socket.revents & POLLIN);
+}
 
 void CAgentSocket::OnReceive(int) {
     for (int reads = 0; reads < kMaxReadsPerNotification && HasPending(); ++reads) ReadDatagram();

@@ -75,6 +75,8 @@ public:
     // The receive buffer the system granted, in the bytes a program asks for; 0 without a socket.
     int ReceiveBufferBytes() const;
 
+    // Waits until a datagram is pending, at most timeoutMs: whether one is. Reads nothing.
+    bool WaitForPending(int timeoutMs) const;
     // Reads every pending datagram, each through ReadDatagram.
     void OnReceive(int errorCode);
     void OnClose(int errorCode);

@@ -38,9 +38,8 @@ constexpr const char* kDialogStyle = "QDialog, QMessageBox { background-color: #
 // takes well under the 10 ms tick. A count the user has set is kept.
 constexpr unsigned kMaxRasteriserThreads = 6;
 
-void LimitRasteriserThreads() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kMaxRasteriserThreads)).c_str(), 0);
+void LimitRasteriserThreads(unsigned cores) {
+    setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, kMaxRasteriserThreads)).c_str(), 0);
 }
 
 // Mesa runs the driver's side of the OpenGL calls on a thread of its own: on the CPU renderer
@@ -54,6 +53,11 @@ void DriverOnItsOwnThread() {
 }
 
 }  // namespace
+
+void CTavrinoxApp::SetRendererEnvironment(unsigned cores) {
+    LimitRasteriserThreads(cores);
+    DriverOnItsOwnThread();
+}
 
 CTavrinoxApp::CTavrinoxApp() = default;
 
@@ -70,8 +74,7 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(kDialogStyle);
     InstallQtScreen();
     // Before the first OpenGL context: the renderer reads them when it starts.
-    LimitRasteriserThreads();
-    DriverOnItsOwnThread();
+    SetRendererEnvironment(std::thread::hardware_concurrency());
     m_pTimers = std::make_unique<QtUiTimerBackend>();
     m_RecentFiles.Load();
 

@@ -24,6 +24,9 @@ public:
     // arguments are the command line without the program name; false ends the program, as
     // does a print command once it has printed.
     bool InitInstance(const std::vector<std::string>& arguments);
+    // Mesa's settings for a machine of that many cores (0 when unknown), each only where the
+    // user has not set it: what InitInstance sets before the first OpenGL context.
+    static void SetRendererEnvironment(unsigned cores);
     // The program's exit code when InitInstance ended it: 0 after a print command printed.
     int ExitInstance() const { return m_nExitCode; }
     void OnAppAbout();

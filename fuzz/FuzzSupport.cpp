@@ -38,9 +38,24 @@ bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
     return std::fclose(file) == 0 && written;
 }
 
+namespace {
+
+std::size_t g_boxesShown = 0;
+std::string g_lastBoxText;
+
+}  // namespace
+
 void QuietMessageBoxes() {
-    platform::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) { return platform::IdOk; });
+    platform::SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned) {
+        ++g_boxesShown;
+        g_lastBoxText = text;
+        return platform::IdOk;
+    });
 }
+
+std::size_t BoxesShown() { return g_boxesShown; }
+
+const std::string& LastBoxText() { return g_lastBoxText; }
 
 bool StartEngine() {
     static const bool started = engine::EngineInit() && engine::EngineOpen(nullptr) && engine::EngineStart();

@@ -13,8 +13,11 @@ namespace fuzz {
 const std::string& ScratchDir();
 // The whole file becomes the bytes; false when it cannot be written.
 bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);
-// Message boxes answer OK without showing anything.
+// Message boxes answer OK without showing anything; they are counted, and the text of the
+// last one is kept.
 void QuietMessageBoxes();
+std::size_t BoxesShown();
+const std::string& LastBoxText();
 // Starts the engine once, on a headless context of its own; false when it cannot.
 bool StartEngine();
 // A property every input must keep: aborts with the text when it does not hold.

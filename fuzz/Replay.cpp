@@ -1,5 +1,7 @@
-// The plain build of a fuzz target: every file named, and every file below every folder
-// named, goes through the target once, in name order.
+// The plain build of a fuzz target: every file named, and every file in every folder named,
+// goes through the target once, in name order. A folder's entry that is not a file (a link
+// to nothing, a pipe, a folder) fails the replay with its name, as libFuzzer would pass it
+// over without a word.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -30,8 +32,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const fs::path path = argv[i];
         if (fs::is_directory(path)) {
-            for (const auto& entry : fs::recursive_directory_iterator(path))
-                if (entry.is_regular_file()) inputs.push_back(entry.path());
+            std::error_code error;
+            for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
+                if (!entry->is_regular_file()) {
+                    std::fprintf(stderr, "%s: not a file\n", entry->path().c_str());
+                    return 1;
+                }
+                inputs.push_back(entry->path());
+            }
+            if (error) {
+                std::fprintf(stderr, "%s: cannot be listed\n", argv[i]);
+                return 1;
+            }
         } else if (fs::is_regular_file(path)) {
             inputs.push_back(path);
         } else {

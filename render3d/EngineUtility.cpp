@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -88,18 +90,26 @@ int SetImagePathFromFile(const char* fileName) {
 namespace {
 
 // The model file read last, kept as it was read: the players load one file eleven times
-// over, and a copy costs less than reading the file again.
+// over, and a copy costs less than reading the file again. The file's bytes are kept too:
+// a rewrite of the same size within one tick of the file clock keeps its time.
 struct ReadModel {
     std::string path;
-    std::uintmax_t size = 0;
     std::filesystem::file_time_type written;
+    std::string bytes;
     std::unique_ptr<Clump> clump;
 };
 ReadModel g_readModel;
 
-bool SameFile(const ReadModel& model, const std::string& path, std::uintmax_t size,
-              std::filesystem::file_time_type written) {
-    return model.clump && model.path == path && model.size == size && model.written == written;
+// The whole file of that size; false when it cannot be read, or holds more by now.
+bool ReadWholeFile(const std::string& path, std::uintmax_t size, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && in.peek() == EOF;
 }
 
 // A copy is what a new read would give while every texture it names is still the one the
@@ -122,13 +132,17 @@ std::unique_ptr<Clump> LoadClump(const char* fileName) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     const auto written = error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, error);
-    if (!error && SameFile(g_readModel, path, size, written) && TexturesCurrent(*g_readModel.clump)) {
+    // Read before the model is, so that a rewrite meanwhile makes the next load read it again.
+    std::string bytes;
+    const bool known = !error && ReadWholeFile(path, size, bytes);
+    if (known && g_readModel.clump && g_readModel.path == path && g_readModel.written == written &&
+        g_readModel.bytes == bytes && TexturesCurrent(*g_readModel.clump)) {
         SetImagePathFromFile(fileName);
         return g_readModel.clump->Clone();
     }
     auto clump = LoadChunk<Clump>(fileName, ChunkClump);
     g_readModel = ReadModel();
-    if (clump && !error) g_readModel = {path, size, written, clump->Clone()};
+    if (clump && known) g_readModel = {path, written, std::move(bytes), clump->Clone()};
     return clump;
 }
 

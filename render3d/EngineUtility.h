@@ -15,8 +15,9 @@ int GetTextureFolder(const char* fileName, char* folder);
 // Makes the texture folder of the file the engine's image search path. Always 1.
 int SetImagePathFromFile(const char* fileName);
 
-// The clump of the model file; the model read last is kept, and a load of the same file
-// while its textures are still current copies it instead of reading the file again.
+// The clump of the model file; the model read last is kept, and a load of the same file,
+// its bytes and time unchanged, while its textures are still current copies it instead of
+// reading the model again.
 std::unique_ptr<engine::Clump> LoadClump(const char* fileName);
 // Drops the model kept by LoadClump, before the engine stops.
 void ForgetLoadedClump();

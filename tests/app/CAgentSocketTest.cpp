@@ -258,7 +258,8 @@ TEST_F(LinkTest, OnlyTheServersAnswerPortIsHeard) {
 
 // Before the server's first answer only a datagram of its kinds may name its port: one of
 // another size or mode, from another port of its host, changes nothing, and the real answer
-// after it is heard.
+// after it is heard. A whole show from another port of the server's host is taken as the
+// answer: the rule cannot tell it from the server's, and the server's own is dropped after it.
 TEST_F(LinkTest, OnlyADatagramOfTheServersKindsIsTakenAsItsFirstAnswer) {
     QUdpSocket stranger;
     ASSERT_TRUE(BindLocal(stranger));
@@ -271,29 +272,41 @@ TEST_F(LinkTest, OnlyADatagramOfTheServersKindsIsTakenAsItsFirstAnswer) {
         const char* what;
         std::string datagram;
         QUdpSocket* from;
+        bool taken;
     } cases[] = {
-        {"one byte", std::string(1, '\x01'), &stranger},
-        {"a show of its record without the server's padding", show.substr(0, kShowRecordEnd), &stranger},
-        {"a show one byte short", show.substr(0, CAgentSocket::kBufferSize - 1), &stranger},
-        {"the server's size with a mode it never sends", drawMode, &stranger},
-        {"the error text of the port the first command went to", errorText[0], &initPort_},
+        {"one byte", std::string(1, '\x01'), &stranger, false},
+        {"a show of its record without the server's padding", show.substr(0, kShowRecordEnd), &stranger, false},
+        {"a show one byte short", show.substr(0, CAgentSocket::kBufferSize - 1), &stranger, false},
+        {"the server's size with a mode it never sends", drawMode, &stranger, false},
+        {"the error text of the port the first command went to", errorText[0], &initPort_, false},
+        {"a whole show from another port of the server's host", show, &stranger, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Handshake();
         sink_.shows.clear();
         Answer(c.datagram, *c.from);
-        PumpFor(20);
-        EXPECT_EQ(link_.m_ServerAddr.sin_port, htons(initPort_.localPort()));
-        AnswerShow(show);
+        if (c.taken) {
+            ASSERT_TRUE(PumpUntil([&] { return sink_.shows.size() == 1; }));
+            Answer(show);
+        } else {
+            PumpFor(20);
+            EXPECT_EQ(link_.m_ServerAddr.sin_port, htons(initPort_.localPort()));
+        }
+        // The port taken as the server's is heard from then on, and only it.
+        QUdpSocket& server = c.taken ? *c.from : answerPort_;
+        const std::size_t heard = c.taken ? 2 : 1;
+        Answer(show, server);
+        ASSERT_TRUE(PumpUntil([&] { return sink_.shows.size() == heard; }));
         PumpFor(5);
-        EXPECT_EQ(sink_.shows.size(), 1u);
-        EXPECT_EQ(link_.m_nSenderPort, answerPort_.localPort());
+        EXPECT_EQ(sink_.shows.size(), heard);
+        EXPECT_EQ(link_.m_nSenderPort, server.localPort());
         link_.SendString("(dispstart)");
-        EXPECT_EQ(ExpectCommandAt(answerPort_), "(dispstart)");
+        EXPECT_EQ(ExpectCommandAt(server), "(dispstart)");
     }
     PumpFor(20);
     EXPECT_FALSE(stranger.hasPendingDatagrams());
+    EXPECT_FALSE(answerPort_.hasPendingDatagrams());
 }
 
 TEST_F(LinkTest, DatagramLargerThanTheBufferIsDroppedWhole) {

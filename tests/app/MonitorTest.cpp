@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include <QColor>
 #include <QImage>
@@ -153,33 +153,81 @@ TEST_F(MonitorTest, PrintSwitchWithoutAFrameSaysSoOnTheTerminalAndEndsWith1) {
     }
 }
 
+namespace {
+
+// Mesa's settings the start makes, each kept from this process's environment and put back.
+class RendererEnvironment {
+public:
+    static constexpr std::array<const char*, 3> kNames{"LP_NUM_THREADS", "mesa_glthread", "MESA_DEBUG"};
+    RendererEnvironment() {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            const char* value = std::getenv(kNames[i]);
+            kept_[i] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+    }
+    ~RendererEnvironment() {
+        for (std::size_t i = 0; i < kNames.size(); ++i) Set(kNames[i], kept_[i] ? kept_[i]->c_str() : nullptr);
+    }
+    static void Set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    static void UnsetAll() {
+        for (const char* name : kNames) unsetenv(name);
+    }
+    static std::string Get(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? value : "(unset)";
+    }
+
+private:
+    std::array<std::optional<std::string>, 3> kept_;
+};
+
+}  // namespace
+
 TEST_F(MonitorTest, StartLimitsTheRasteriserThreadsUnlessTheUserChoseTheirCount) {
-    const char* former = std::getenv("LP_NUM_THREADS");
-    const std::string kept = former ? former : "";
-    const std::string limited = std::to_string(std::min(std::max(1u, std::thread::hardware_concurrency()), 6u));
+    const RendererEnvironment environment;
     const struct {
-        const char* chosen;
-        std::string expected;
-    } cases[] = {{nullptr, limited}, {"3", "3"}, {"12", "12"}};
-    // A bad command line ends the start early, with a box that says so.
+        const char* name;
+        const char* chosen;  // by the user; null when unset
+        unsigned cores;
+        const char* expected;
+    } cases[] = {
+        {"LP_NUM_THREADS", nullptr, 1, "1"},
+        {"LP_NUM_THREADS", nullptr, 4, "4"},
+        {"LP_NUM_THREADS", nullptr, 6, "6"},
+        {"LP_NUM_THREADS", nullptr, 15, "6"},
+        {"LP_NUM_THREADS", nullptr, 0, "1"},  // a core count the system does not know
+        {"LP_NUM_THREADS", "3", 15, "3"},
+        {"LP_NUM_THREADS", "12", 4, "12"},
+        {"mesa_glthread", nullptr, 4, "true"},
+        {"mesa_glthread", "false", 4, "false"},
+        {"MESA_DEBUG", nullptr, 4, "silent"},
+        {"MESA_DEBUG", "context", 4, "context"},
+    };
+    for (const auto& c : cases) {
+        RendererEnvironment::UnsetAll();
+        RendererEnvironment::Set(c.name, c.chosen);
+        CTavrinoxApp::SetRendererEnvironment(c.cores);
+        EXPECT_EQ(RendererEnvironment::Get(c.name), c.expected)
+            << c.name << " chosen " << (c.chosen ? c.chosen : "(unset)") << ", " << c.cores << " cores";
+    }
+
+    // The start sets them all, also when a bad command line ends it early with a box.
     const platform::MessageBoxHandler formerBoxes =
         platform::SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) {
             return static_cast<int>(platform::IdOk);
         });
-    for (const auto& c : cases) {
-        if (c.chosen)
-            setenv("LP_NUM_THREADS", c.chosen, 1);
-        else
-            unsetenv("LP_NUM_THREADS");
-        app = std::make_unique<CTavrinoxApp>();
-        EXPECT_FALSE(app->InitInstance({"--no-such-option"}));
-        const char* now = std::getenv("LP_NUM_THREADS");
-        EXPECT_EQ(now ? std::string(now) : "", c.expected) << (c.chosen ? c.chosen : "unset");
-        app.reset();
-    }
+    RendererEnvironment::UnsetAll();
+    app = std::make_unique<CTavrinoxApp>();
+    EXPECT_FALSE(app->InitInstance({"--no-such-option"}));
+    app.reset();
     platform::SetMessageBoxHandler(formerBoxes);
-    if (former)
-        setenv("LP_NUM_THREADS", kept.c_str(), 1);
-    else
-        unsetenv("LP_NUM_THREADS");
+    const std::string threads = RendererEnvironment::Get("LP_NUM_THREADS");
+    EXPECT_TRUE(threads >= "1" && threads <= "6" && threads.size() == 1) << threads;
+    EXPECT_EQ(RendererEnvironment::Get("mesa_glthread"), "true");
+    EXPECT_EQ(RendererEnvironment::Get("MESA_DEBUG"), "silent");
 }

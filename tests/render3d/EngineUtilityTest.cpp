@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 
 #include "EngineTestKit.h"
 #include "engine/render/Immediate.h"
@@ -157,8 +158,11 @@ TEST_F(UtilityTest, ModelLoadsOfOneFileGiveCopiesUntilTheFileOrATextureChanges) 
     EXPECT_NE(fourth->Atomics()[0]->geometry->materials[0]->GetTexture(), shirt);
     EXPECT_EQ(TexDictionary::Current().FindNamedTexture("Shirt"), fourth->Atomics()[0]->geometry->materials[0]->GetTexture());
 
-    // A file written again is read again.
+    // A file written again is read again, also when its size and time stay: a rewrite within
+    // one tick of a coarse file clock keeps the time, as setting it back does.
+    const auto before = std::filesystem::last_write_time(dff);
     write(2);
+    std::filesystem::last_write_time(dff, before);
     auto fifth = LoadClump(dff.c_str());
     ASSERT_TRUE(fifth);
     EXPECT_EQ(fifth->GetFrame()->GetMatrix()[3], glm::vec4(2, 0, 0, 1));
