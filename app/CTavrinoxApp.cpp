@@ -89,11 +89,12 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
         platform::MessageBox(info.m_strError, "Tavrinox", platform::MbOk | platform::MbIconWarning);
         return false;
     }
+    const bool printing = info.m_nShellCommand == CCommandLineInfo::FilePrint || info.m_nShellCommand == CCommandLineInfo::FilePrintTo;
     if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
         if (!m_pDocument->OnNewDocument()) return false;
-    } else if (!OpenDocumentFile(info.m_strFileName)) {
+    } else if (!(printing ? OpenOnTheTerminal(info.m_strFileName) : OpenDocumentFile(info.m_strFileName))) {
         return false;
-    } else if (info.m_nShellCommand != CCommandLineInfo::FileOpen) {
+    } else if (printing) {
         if (PrintFirstFrame(info)) m_nExitCode = 0;
         return false;
     }
@@ -112,6 +113,15 @@ bool CTavrinoxApp::OpenDocumentFile(const std::string& path) {
     if (!m_pDocument->OnOpenDocument(path)) return false;
     m_RecentFiles.Add(path);
     return true;
+}
+
+// Printing shows no window, so a file the open refuses is said on the terminal, not in a box
+// that would wait for a user.
+bool CTavrinoxApp::OpenOnTheTerminal(const std::string& path) {
+    const platform::MessageBoxHandler shown = platform::SetMessageBoxHandler(platform::MessageToTerminal);
+    const bool opened = OpenDocumentFile(path);
+    platform::SetMessageBoxHandler(shown);
+    return opened;
 }
 
 bool CTavrinoxApp::OnOpenRecentFile(std::size_t index) {

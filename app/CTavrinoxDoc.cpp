@@ -35,7 +35,9 @@ constexpr int kSecondHalfFirst = 3000;
 constexpr int kSecondHalfLast = 6000;
 
 const char kUntitled[] = "Untitled";
-const char kOpenFailed[] = "Failed to open document.";
+// The first two bytes of every gzip file.
+constexpr std::uint8_t kGzipMagic[2] = {0x1F, 0x8B};
+const char kGzipAdvice[] = "Unpack it with gunzip, or have the soccer server write logs with server::game_log_compression=0.";
 const char kDispInit[] = "(dispinit version 2)";
 const char kDispStart[] = "(dispstart)";
 const char kSoundFolder[] = "Sounds\\Match";
@@ -101,33 +103,34 @@ bool CTavrinoxDoc::OnNewDocument() {
     return true;
 }
 
+// Each refusal names the file and says why, in one box, and leaves the match that was open as
+// it was: nothing of it is dropped before the new log is known to hold cycles.
 bool CTavrinoxDoc::OnOpenDocument(const std::string& path) {
-    std::unique_ptr<platform::Archive> ar = platform::Archive::Open(path, platform::Archive::Mode::Load);
-    // A log that no reader takes is refused before anything of the open match is dropped.
-    if (const std::string refusal = ar ? CLog3DManager::RefusalOf(*ar) : std::string(); !refusal.empty()) {
-        platform::MessageBox(refusal, "Tavrinox", platform::MbOk | platform::MbIconWarning);
+    const auto refuse = [](const std::string& text) {
+        platform::MessageBox(text, "Tavrinox", platform::MbOk | platform::MbIconWarning);
         return false;
+    };
+    std::string whyNot;
+    std::unique_ptr<platform::Archive> ar = platform::Archive::OpenToLoad(path, whyNot);
+    if (!ar) return refuse(path + " " + whyNot + ".");
+    std::uint8_t magic[2];
+    const std::size_t size = ar->ReadHeader(magic, sizeof magic);
+    if (size == 0) return refuse(path + " is empty.");
+    if (size == sizeof magic && magic[0] == kGzipMagic[0] && magic[1] == kGzipMagic[1]) {
+        return refuse(path + " is compressed with gzip, which Tavrinox cannot read.\n" + kGzipAdvice);
     }
-    OnNewDocument();
-    if (!ar) {
-        platform::MessageBox(kOpenFailed, "Tavrinox", platform::MbOk | platform::MbIconWarning);
-        return false;
-    }
-    const int source = m_pLogManager->m_nSource;
-    bool loaded = false;
+    if (const std::string refusal = CLog3DManager::RefusalOf(*ar); !refusal.empty()) return refuse(refusal);
+    int source = 0;
+    std::unique_ptr<CLogFormat> reader;
     try {
-        Serialize(*ar);
-        loaded = true;
+        reader = m_pLogManager->ParseLog(*ar, source);
     } catch (const platform::ArchiveEndOfFile&) {
     } catch (const std::bad_alloc&) {
+        return refuse(path + " cannot be read: not enough memory.");
     }
-    if (!loaded) {
-        // A damaged log leaves nothing half read behind.
-        m_pLogManager->Reset();
-        m_pLogManager->m_nSource = source;
-        platform::MessageBox(kOpenFailed, "Tavrinox", platform::MbOk | platform::MbIconWarning);
-        return false;
-    }
+    if (!reader || reader->GetCount() == 0) return refuse(path + " holds no match that Tavrinox can read.");
+    OnNewDocument();
+    m_pLogManager->TakeLog(std::move(reader), source);
     SetModifiedFlag(false);
     m_strPathName = path;
     SetTitle(ar->GetFileName());

@@ -126,14 +126,22 @@ std::string CLog3DManager::GetCurrentMessage() const {
     return info ? info->GetMessage() : std::string();
 }
 
-void CLog3DManager::Serialize(platform::Archive& ar) {
-    if (ar.IsStoring()) return;
+namespace {
+
+// A file whose name holds ".3DLOG", in any letter case, is never read.
+bool IsOwnLogName(const platform::Archive& ar) {
     std::string name = ar.GetFileName();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (name.find(".3DLOG") == std::string::npos) SniffLogHeader(ar);
-    m_bPlaying = 0;
-    m_bLoaded = 1;
-    Rewind();
+    return name.find(".3DLOG") != std::string::npos;
+}
+
+}  // namespace
+
+void CLog3DManager::Serialize(platform::Archive& ar) {
+    if (ar.IsStoring()) return;
+    int source = m_nSource;
+    std::unique_ptr<CLogFormat> reader = ParseLog(ar, source);
+    TakeLog(std::move(reader), source);
 }
 
 std::string CLog3DManager::RefusalOf(platform::Archive& ar) {
@@ -142,18 +150,32 @@ std::string CLog3DManager::RefusalOf(platform::Archive& ar) {
     return RefusalOfHeader(header, size, ar.GetFileName());
 }
 
-void CLog3DManager::SniffLogHeader(platform::Archive& ar) {
+std::unique_ptr<CLogFormat> CLog3DManager::MakeReader(platform::Archive& ar, int& source) {
     std::uint8_t header[kHeaderBytes];
     const std::size_t size = ar.ReadHeader(header, sizeof(header));
-    if (!RefusalOfHeader(header, size, {}).empty()) return;
+    if (!RefusalOfHeader(header, size, {}).empty()) return nullptr;
     if (std::memcmp(header, "ULG", 3) == 0 && header[3] == kUlgVersion2Shows) {
-        m_nSource = 3;
-        m_pReader = std::make_unique<CLogFormatV2>(m_pDocument, this);
-    } else {
-        m_nSource = 2;
-        m_pReader = std::make_unique<CLogFormatV1>(m_pDocument, this);
+        source = 3;
+        return std::make_unique<CLogFormatV2>(m_pDocument, this);
     }
-    m_nCount = m_pReader->Load(ar);
+    source = 2;
+    return std::make_unique<CLogFormatV1>(m_pDocument, this);
+}
+
+std::unique_ptr<CLogFormat> CLog3DManager::ParseLog(platform::Archive& ar, int& source) {
+    if (ar.IsStoring() || IsOwnLogName(ar)) return nullptr;
+    std::unique_ptr<CLogFormat> reader = MakeReader(ar, source);
+    if (reader) reader->Load(ar);
+    return reader;
+}
+
+void CLog3DManager::TakeLog(std::unique_ptr<CLogFormat> reader, int source) {
+    m_nSource = source;
+    m_pReader = std::move(reader);
+    m_nCount = m_pReader ? m_pReader->GetCount() : 0;
+    m_bPlaying = 0;
+    m_bLoaded = 1;
+    Rewind();
 }
 
 void CLog3DManager::CreateTimerWindow() {

@@ -58,10 +58,17 @@ public:
     // The message of the current cycle's info record; empty when it has none.
     std::string GetCurrentMessage() const;
 
-    // Loading a log file (never storing one). A log that no reader takes (RefusalOf) is not
-    // read: the store is left without a reader and without cycles.
+    // Loading a log file (never storing one), after Reset: ParseLog, then TakeLog. A log that
+    // no reader takes (RefusalOf) is not read: the store is left without a reader and without
+    // cycles. A log whose reading raises ArchiveEndOfFile (too short for its header, an own
+    // "LOG" file cut short) leaves the store as it was.
     void Serialize(platform::Archive& ar);
-    void SniffLogHeader(platform::Archive& ar);
+    // Reads the whole log into a reader for this store and the source it stands for, touching
+    // nothing of the store, so that a file can be refused while the match before it stays;
+    // none for a file no reader takes. Throws ArchiveEndOfFile as Serialize does.
+    std::unique_ptr<CLogFormat> ParseLog(platform::Archive& ar, int& source);
+    // Makes a parsed log (or none) the store's match, at cycle 0.
+    void TakeLog(std::unique_ptr<CLogFormat> reader, int source);
     // The message that refuses a log no reader takes, a "ULG" file of a version other than 2
     // and 3 (the server's text logs among them); empty for any other file. Reads the archive's
     // first bytes and leaves it at its start.
@@ -116,6 +123,9 @@ private:
         return InStore(index) && index < static_cast<int>(m_Cycles.size()) ? m_Cycles[index].get() : nullptr;
     }
     void StartByDirection();
+    // The reader for the log's header and the source it stands for; none for a log that no
+    // reader takes.
+    std::unique_ptr<CLogFormat> MakeReader(platform::Archive& ar, int& source);
 
     // One slot per cycle up to the highest created, empty until the cycle is created.
     std::vector<std::unique_ptr<CycleObjects>> m_Cycles;

@@ -63,6 +63,14 @@ constexpr int kCommandBoard = 2;
 inline bool IsRefereeCall(int board, std::string_view text) {
     return board == kMessageBoard && text.starts_with("(referee ");
 }
+// The referee's call a message-board text holds, up to its closing parenthesis: a version-1
+// server does not end its texts, so what follows is left over from longer ones. Empty for a
+// text that is no call, or no whole one.
+inline std::string_view RefereeCallOf(int board, std::string_view text) {
+    if (!IsRefereeCall(board, text)) return {};
+    const std::size_t close = text.find(')');
+    return close == std::string_view::npos ? std::string_view() : text.substr(0, close + 1);
+}
 
 struct BoardMessage {
     std::int16_t board;

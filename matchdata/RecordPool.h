@@ -23,8 +23,10 @@ public:
     RecordPool() = default;
     RecordPool(const RecordPool&) = delete;
     RecordPool& operator=(const RecordPool&) = delete;
+    // One block waits: a pool that ends while another one does (a log read while the one before
+    // is still open) lets its block go.
     ~RecordPool() {
-        if (m_pBlock) Spare() = std::move(m_pBlock);
+        if (m_pBlock && !Spare()) Spare() = std::move(m_pBlock);
     }
 
     // A zeroed record; none when memory is exhausted or the block is full.

@@ -28,6 +28,7 @@ public:
     // Releases every record and empties every text; names and boards keep their values.
     void Reset() {
         m_bShownKnown = false;
+        m_bPastStore = false;
         for (Slot& slot : m_Slots) {
             slot.record.reset();
             slot.text = {};
@@ -141,7 +142,7 @@ protected:
     void KeepMessage(Slot& slot, int board, std::string_view text) {
         try {
             m_Texts.Append(slot.text, text);
-            if (IsRefereeCall(board, text)) m_Calls.Append(slot.calls, text);
+            if (const std::string_view call = RefereeCallOf(board, text); !call.empty()) m_Calls.Append(slot.calls, call);
         } catch (const std::bad_alloc&) {
         }
         slot.board = static_cast<std::uint8_t>(board & 0xFF);
@@ -153,23 +154,32 @@ protected:
         m_Slots.shrink_to_fit();
     }
 
-    // The cycle a show of this time (network order) goes to. A show that starts the match
-    // over (time 0 or beyond the store), or the first one, also takes the team names and
-    // empties the store.
+    // The cycle a show of this time (network order) goes to; -1 for a show past the store's
+    // last cycle, which ends the load (PastStore). A show of time 0, which starts the match
+    // over, or the first show, also takes the team names and empties the store. Teams that
+    // connect after the first show give their names to a later one: a name that is still
+    // empty is taken from the show, a name once set stays.
     int BeginShow(std::uint16_t netTime, const ShowTeam (&teams)[2]) {
-        int index = CycleIndexOfTime(platform::NetToHost16(netTime));
-        const bool restart = index < 0;
-        if (restart) {
-            index = 0;
-            if (!m_Slots.empty()) m_Slots[0].record.reset();
+        const unsigned time = platform::NetToHost16(netTime);
+        if (time > static_cast<unsigned>(kMaxCycles)) {
+            m_bPastStore = true;
+            return -1;
         }
+        const bool restart = time == 0;
+        const int index = restart ? 0 : CycleIndexOfTime(time);
+        if (restart && !m_Slots.empty()) m_Slots[0].record.reset();
         if (m_nCount == 0 || restart) {
             m_strLeftName = TeamNameOf(teams[0]);
             m_strRightName = TeamNameOf(teams[1]);
             static_cast<Player*>(this)->Reset();
+        } else {
+            if (m_strLeftName.empty()) m_strLeftName = TeamNameOf(teams[0]);
+            if (m_strRightName.empty()) m_strRightName = TeamNameOf(teams[1]);
         }
         return index;
     }
+    // A show past the store's last cycle was met: the reader reads no further.
+    bool PastStore() const { return m_bPastStore; }
 
     // Play mode, scores and names of the cursor's record into a rebuilt show.
     template <typename Frame>
@@ -188,6 +198,7 @@ protected:
     int m_nCount = 0;
     int m_nCursor = 0;
     mutable bool m_bShownKnown = false;  // every slot's shown is up to date
+    bool m_bPastStore = false;
     std::string m_strLeftName;
     std::string m_strRightName;
     std::vector<Slot> m_Slots;

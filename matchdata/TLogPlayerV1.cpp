@@ -84,6 +84,7 @@ void TLogPlayerV1::ReadUlog(platform::Archive& ar) {
             ShowInfo show;
             if (ar.Read(&show, sizeof(show)) < sizeof(show)) break;
             StoreShow(show);
+            if (PastStore()) break;
         } else if (mode == kModeMessage) {
             std::int16_t board;
             std::string_view text;
@@ -108,6 +109,7 @@ void TLogPlayerV1::ReadRawLog(platform::Archive& ar) {
             ShowInfo show;
             std::memcpy(&show, body, sizeof show);
             StoreShow(show);
+            if (PastStore()) break;
         } else if (mode == kModeMessage) {
             std::int16_t board;
             std::memcpy(&board, body + offsetof(BoardMessage, board), sizeof board);

@@ -39,11 +39,6 @@ void Swap16(T (&values)[N]) {
 
 TLogPlayerV2::TLogPlayerV2(CLogDocument* owner) : TLogPlayerCycles(owner) { Reset(); }
 
-ShowInfo2& TLogPlayerV2::StagingRecord() {
-    static ShowInfo2 staging{};
-    return staging;
-}
-
 void TLogPlayerV2::Serialize(platform::Archive& ar) {
     if (ar.IsStoring()) return;
     Reset();
@@ -64,7 +59,9 @@ void TLogPlayerV2::ReadUlog(platform::Archive& ar) {
 }
 
 void TLogPlayerV2::ReadUlogRecords(platform::Archive& ar) {
-    ShowInfo2& staging = StagingRecord();
+    // Play-mode and team records write here and every show is stored from here; each file
+    // starts it empty, so that no other file's names or scores show in its first cycles.
+    ShowInfo2 staging{};
     for (;;) {
         std::uint16_t word;
         if (ar.Read(&word, 2) < 2) return;
@@ -83,6 +80,7 @@ void TLogPlayerV2::ReadUlogRecords(platform::Archive& ar) {
             std::memcpy(&staging.ball, show.data(), offsetof(UlgShowPayload, time));
             std::memcpy(&staging.time, show.data() + offsetof(UlgShowPayload, time), sizeof staging.time);
             StoreShow(staging);
+            if (PastStore()) return;
             break;
         }
         case kModeMessage: {

@@ -43,10 +43,6 @@ public:
 
     const ShowInfo2& GetCurrentFrame() const { return m_Frame; }
 
-    // The show record every "ULG" version-3 record is staged in, shared by all players of
-    // the program and never cleared.
-    static ShowInfo2& StagingRecord();
-
     // Network to host order in place (the same swap converts back), and plain copies.
     static void NtohPlayer(PlayerInfo2& p);
     static void NtohBall(BallInfo2& b);

@@ -1,8 +1,15 @@
 #include "platform/Archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/FilePath.h"
 
@@ -11,15 +18,53 @@ namespace platform {
 static_assert(std::endian::native == std::endian::little, "archives are read on little-endian hosts");
 
 std::unique_ptr<Archive> Archive::Open(const std::string& path, Mode mode) {
-    const std::string resolved = mode == Mode::Load ? ResolvePath(path) : path;
-    std::FILE* file = std::fopen(resolved.c_str(), mode == Mode::Load ? "rb" : "wb");
-    if (!file) return nullptr;
-    std::unique_ptr<Archive> ar(new Archive(mode, resolved));
-    ar->file_ = file;
-    if (mode == Mode::Store) {
-        std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
-        return ar;
+    if (mode == Mode::Load) {
+        std::string whyNot;
+        return OpenToLoad(path, whyNot);
     }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return nullptr;
+    std::unique_ptr<Archive> ar(new Archive(mode, path));
+    ar->file_ = file;
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    return ar;
+}
+
+std::string Archive::WhyNotOpened(int error) {
+    if (error == ENOENT || error == ENOTDIR) return "cannot be found";
+    if (error == EACCES || error == EPERM) return "cannot be read: permission denied";
+    std::string what = std::generic_category().message(error);
+    if (!what.empty()) what.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(what.front())));
+    return "cannot be read: " + what;
+}
+
+std::unique_ptr<Archive> Archive::OpenToLoad(const std::string& path, std::string& whyNot) {
+    const std::string resolved = ResolvePath(path);
+    const auto refuse = [&whyNot](std::string why) {
+        whyNot = std::move(why);
+        return nullptr;
+    };
+    const auto notRegular = [](mode_t type) { return S_ISDIR(type) ? "is a folder" : "is not a regular file"; };
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) != 0) return refuse(WhyNotOpened(errno));
+    if (!S_ISREG(st.st_mode)) return refuse(notRegular(st.st_mode));
+    // Not blocking: should the name have become a pipe since, the open still returns.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(WhyNotOpened(errno));
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = WhyNotOpened(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = notRegular(st.st_mode);
+    }
+    std::FILE* file = why.empty() ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (why.empty()) why = WhyNotOpened(errno);
+        ::close(fd);
+        return refuse(why);
+    }
+    std::unique_ptr<Archive> ar(new Archive(Mode::Load, resolved));
+    ar->file_ = file;
     // The window is the only buffer: each fread goes straight to the system.
     std::setvbuf(file, nullptr, _IONBF, 0);
     if (std::fseek(file, 0, SEEK_END) == 0) {

@@ -26,8 +26,16 @@ public:
     enum class Mode { Load, Store };
     static constexpr std::size_t kWindowSize = 256 * 1024;
 
-    // nullptr when the file cannot be opened (the path goes through ResolvePath).
+    // nullptr when the file cannot be opened (the path goes through ResolvePath). A file to
+    // load is opened as OpenToLoad opens it.
     static std::unique_ptr<Archive> Open(const std::string& path, Mode mode);
+    // A loading archive over a regular file, or nullptr and why not, in words that follow the
+    // file's name ("cannot be found", "is a folder", "is not a regular file", "cannot be read:
+    // permission denied"). Anything else is refused before it is opened: a pipe would block
+    // the open, a device would stream without end.
+    static std::unique_ptr<Archive> OpenToLoad(const std::string& path, std::string& whyNot);
+    // Why a file could not be examined or opened, for a system error number (errno).
+    static std::string WhyNotOpened(int error);
     // A loading archive over bytes in memory; path is the file name it stands for.
     static std::unique_ptr<Archive> FromMemory(std::vector<std::uint8_t> bytes, std::string path);
     // A storing archive that collects its bytes in memory (see Bytes()).

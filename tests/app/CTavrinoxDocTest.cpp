@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <regex>
 
 #include "DocTestSupport.h"
+#include "LogBuilder.h"
 #include "app/CAgentSocket.h"
 #include "app/CTavrinoxView.h"
 #include "matchdata/CLog3DManager.h"
@@ -187,52 +192,49 @@ TEST_F(OpenTest, RealLogsLoadIntoTheStore) {
     }
 }
 
-TEST_F(OpenTest, DamagedOrMissingFileFailsWithOneMessageAndAnEmptyStore) {
-    std::ifstream in(FixturePath("s3_v3.rcg"), std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::filesystem::path dir = ScratchDir("damaged-logs");
-    const struct {
-        const char* what;
-        std::size_t keep;
-    } cases[] = {{"empty", 0}, {"two bytes", 2}, {"magic only", 3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::filesystem::path path = dir / (std::string(c.what) + ".rcg");
-        std::ofstream(path, std::ios::binary) << log.substr(0, c.keep);
-        CTavrinoxDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(FixturePath("s1_v1.rcg")));
-        MessageBoxRecorder boxes;
-        EXPECT_FALSE(doc.OnOpenDocument(path.string()));
-        ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, "Failed to open document.");
-        const CLog3DManager& store = *doc.GetLogManager();
-        EXPECT_EQ(store.m_bLoaded, 0);
-        EXPECT_EQ(store.m_nCount, 0);
-        EXPECT_EQ(store.GetReader(), nullptr);
-        EXPECT_EQ(store.m_nSource, 2);
-        EXPECT_EQ(doc.GetTitle(), "Untitled");
-        EXPECT_FALSE(doc.IsModified());
-    }
-    CTavrinoxDoc doc;
-    MessageBoxRecorder boxes;
-    EXPECT_FALSE(doc.OnOpenDocument((dir / "missing.rcg").string()));
-    EXPECT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(doc.GetLogManager()->m_bLoaded, 0);
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The server's text log, and a "ULG" log of a version no reader knows, are refused with a
-// message that names the version and the setting that writes a binary log; the match open
-// before stays as it was.
-TEST_F(OpenTest, ALogNoReaderTakesIsRefusedByNameAndTheOpenMatchStays) {
+// Every file that cannot be shown is refused in one box that names it and says why; the match
+// open before stays as it was: its cycles, its cursor, its title. A pipe and a device are
+// refused before they are opened, so that neither blocks nor streams without end.
+TEST_F(OpenTest, ARefusedFileIsNamedWithItsReasonAndTheOpenMatchStays) {
     const std::filesystem::path dir = ScratchDir("refused-logs");
-    const std::filesystem::path unknown = dir / "future.rcg";
-    std::ofstream(unknown, std::ios::binary) << std::string("ULG\x07\0\x01", 6);
-    const std::string advice = "\nHave the soccer server write a binary log with server::game_log_version=3.";
+    const auto at = [&dir](const std::string& name) { return (dir / name).string(); };
+    const auto write = [&at](const std::string& name, const std::string& bytes) {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+        return at(name);
+    };
+    std::mt19937 random(7);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string unmarked = FileBytes(FixturePath("s3_v3.rcg")).substr(0, 4000);
+    unmarked.replace(0, 4, std::string(4, '\0'));
+    ASSERT_EQ(::mkfifo(at("pipe.rcg").c_str(), 0600), 0);
+    const std::string noMatch = " holds no match that Tavrinox can read.";
+    const std::string textAdvice = "\nHave the soccer server write a binary log with server::game_log_version=3.";
+    const std::string gzipAdvice = "\nUnpack it with gunzip, or have the soccer server write logs with server::game_log_compression=0.";
     const struct {
         std::string path, text;
     } cases[] = {
-        {FixturePath("s4_v6_head.rcg"), "s4_v6_head.rcg is a text log (version 6), which Tavrinox cannot read." + advice},
-        {unknown.string(), "future.rcg is a log of version 7, which Tavrinox cannot read." + advice},
+        {FixturePath("s4_v6_head.rcg"), "s4_v6_head.rcg is a text log (version 6), which Tavrinox cannot read." + textAdvice},
+        {write("future.rcg", std::string("ULG\x07\0\x01", 6)), "future.rcg is a log of version 7, which Tavrinox cannot read." + textAdvice},
+        {write("empty.rcg", ""), at("empty.rcg") + " is empty."},
+        {dir.string(), dir.string() + " is a folder."},
+        {at("gone.rcg"), at("gone.rcg") + " cannot be found."},
+        {at("empty.rcg/x.rcg"), at("empty.rcg/x.rcg") + " cannot be found."},
+        {at("pipe.rcg"), at("pipe.rcg") + " is not a regular file."},
+        {"/dev/zero", "/dev/zero is not a regular file."},
+        {write("m.rcg.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10)),
+         at("m.rcg.gz") + " is compressed with gzip, which Tavrinox cannot read." + gzipAdvice},
+        {write("two.rcg", "UL"), at("two.rcg") + noMatch},
+        {write("magic.rcg", "ULG"), at("magic.rcg") + noMatch},
+        {write("version.rcg", "ULG\x03"), at("version.rcg") + noMatch},
+        {write("noise.rcg", noise), at("noise.rcg") + noMatch},
+        {write("unmarked.rcg", unmarked), at("unmarked.rcg") + noMatch},
+        {write("match.3dlog", FileBytes(FixturePath("s1_v1.rcg"))), at("match.3dlog") + noMatch},
     };
     CTavrinoxDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(FixturePath("s3_v3.rcg")));
@@ -253,6 +255,72 @@ TEST_F(OpenTest, ALogNoReaderTakesIsRefusedByNameAndTheOpenMatchStays) {
         EXPECT_EQ(doc.GetTitle(), "s3_v3.rcg");
         EXPECT_EQ(doc.GetPathName(), FixturePath("s3_v3.rcg"));
     }
+}
+
+// A log cut short in the middle of a show opens with the cycles before it.
+TEST_F(OpenTest, ADamagedLogOpensWithTheCyclesItHolds) {
+    const std::filesystem::path path = ScratchDir("cut-log") / "cut.rcg";
+    std::ofstream(path, std::ios::binary) << FileBytes(FixturePath("s3_v3.rcg")).substr(0, 100000);
+    CTavrinoxDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(FixturePath("s1_v1.rcg")));
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(doc.GetLogManager()->m_nCount, 14);
+    EXPECT_EQ(doc.GetLogManager()->m_nSource, 3);
+    EXPECT_EQ(doc.GetTitle(), "cut.rcg");
+}
+
+// A log whose teams connected after kick-off: its play-mode and team records come after its
+// tenth show. It shows its own names from cycle 0 on and 0-0 in its first cycles, whatever log
+// was open before it, never that log's names or score.
+TEST_F(OpenTest, ALogShowsItsOwnNamesAndScoresWhateverWasOpenBefore) {
+    const std::filesystem::path earlier = ScratchDir("earlier-log") / "earlier.rcg";
+    logbuilder::LogWriter w;
+    w.UlgHeader(3).V3PlayMode(9).V3Teams("Earlier", "Before", 3, 2).V3Show(logbuilder::V3Show(1));
+    std::ofstream(earlier, std::ios::binary)
+        .write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.bytes().size()));
+    for (const std::string& before : {std::string(), earlier.string(), FixturePath("m3_v3_goal.rcg")}) {
+        SCOPED_TRACE(before);
+        CTavrinoxDoc doc;
+        if (!before.empty()) ASSERT_TRUE(doc.OnOpenDocument(before));
+        ASSERT_TRUE(doc.OnOpenDocument(FixturePath("s3_v3_late_teams.rcg")));
+        const CLog3DManager& store = *doc.GetLogManager();
+        ASSERT_EQ(store.m_nCount, 12);
+        EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+        EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
+        for (int i = 0; i < store.m_nCount; ++i) {
+            doc.GotoCycle(i);
+            EXPECT_EQ(store.GetTeamInfo(0, i)->m_nScore, 0) << i;
+            EXPECT_EQ(store.GetTeamInfo(1, i)->m_nScore, 0) << i;
+            EXPECT_EQ(store.GetCycleInfo(i)->m_nPlayMode, i < 10 ? 0 : 4) << i;
+        }
+    }
+}
+
+// A version-1 server does not end its texts: the calls the message line shows are whole
+// calls, one after another, while each cycle's message keeps its bytes as logged.
+TEST_F(OpenTest, RefereeCallsOfVersion1LogsAreWholeCalls) {
+    const std::regex wholeCalls(R"((\(referee [a-z0-9_]+\))*)");
+    CTavrinoxDoc doc;
+    for (const char* file : {"m1_v1_goal.rcg", "m1_v1_head.rcg", "m1_v1_half.rcg", "s1_v1.rcg"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(doc.OnOpenDocument(FixturePath(file)));
+        const CLog3DManager& store = *doc.GetLogManager();
+        int withCalls = 0;
+        for (int i = 0; i < store.m_nCount; ++i) {
+            doc.GotoCycle(i);
+            const std::string calls(store.GetCycleInfo(i)->m_strRefereeCalls.view());
+            EXPECT_TRUE(std::regex_match(calls, wholeCalls)) << i << ": " << calls;
+            withCalls += calls.empty() ? 0 : 1;
+        }
+        EXPECT_GT(withCalls, 0);
+    }
+    ASSERT_TRUE(doc.OnOpenDocument(FixturePath("m1_v1_head.rcg")));
+    doc.GotoCycle(67);
+    const CCycleInfo& foul = *doc.GetLogManager()->GetCycleInfo(67);
+    EXPECT_EQ(foul.m_strRefereeCalls, "(referee foul_charge_r)(referee yellow_card_r_6)(referee free_kick_l)");
+    EXPECT_TRUE(foul.m_strMessage.view().starts_with("(referee foul_charge_r)\xff\xff\xff\xff\xff\x0b"));
 }
 
 TEST_F(OpenTest, SoundManagerIsMadeOnceOnFirstUse) {

@@ -121,7 +121,8 @@ TEST_F(MonitorTest, PrintSwitchToAnUnknownPrinterSaysSoAndPrintsNothing) {
 }
 
 // The program prints from its command line without showing its window: when there is no
-// frame to print, it says why on the terminal and ends with 1.
+// frame to print, it says why on the terminal and ends with 1. A log without a cycle is
+// refused by the open, whose box then goes to the terminal too.
 TEST_F(MonitorTest, PrintSwitchWithoutAFrameSaysSoOnTheTerminalAndEndsWith1) {
     const std::string empty = (dir / "empty.rcg").string();
     std::ofstream(empty, std::ios::binary) << "ULG\x03";
@@ -133,7 +134,8 @@ TEST_F(MonitorTest, PrintSwitchWithoutAFrameSaysSoOnTheTerminalAndEndsWith1) {
     } cases[] = {
         {"no context to draw in", FixturePath("s1_v1.rcg"),
          "Tavrinox: the frame could not be printed: the view could not draw it.\n"},
-        {"a log without a cycle", empty, "Tavrinox: nothing was printed: " + empty + " holds no cycle.\n"},
+        {"a log without a cycle", empty, "Tavrinox: " + empty + " holds no match that Tavrinox can read.\n"},
+        {"a missing log", empty + ".gone", "Tavrinox: " + empty + ".gone cannot be found.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

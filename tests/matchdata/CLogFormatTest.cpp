@@ -102,6 +102,7 @@ TEST(CLogFormat, UnknownUlgVersionsAreRefusedWithTheirVersion) {
     }
 }
 
+// A file that ends early fails the load and leaves the store as it was, without a reader.
 TEST(CLogFormat, TruncatedFilesFailTheLoad) {
     LogWriter twoBytes;
     twoBytes.Bytes("UL", 2);
@@ -112,11 +113,9 @@ TEST(CLogFormat, TruncatedFilesFailTheLoad) {
         CLog3DManager store(nullptr);
         auto ar = w->Reader();
         EXPECT_THROW(store.Serialize(*ar), platform::ArchiveEndOfFile);
-        EXPECT_EQ(store.m_nSource, 2);
+        EXPECT_EQ(store.m_nSource, 0);
         EXPECT_EQ(store.m_nCount, 0);
         EXPECT_EQ(store.m_bLoaded, 0);
-        EXPECT_NE(store.GetReader(), nullptr);
-        store.Reset();
         EXPECT_EQ(store.GetReader(), nullptr);
     }
 }

@@ -125,13 +125,46 @@ TEST(TLogPlayerV1, TimeZeroStartsTheMatchOverAndTheFirstRecordWins) {
     EXPECT_EQ(p->GetRightName(), "D");
 
     LogWriter mid;
-    mid.RawShow(Marked(1, 1, "A", "B")).RawShow(Marked(2, 2)).RawShow(Marked(3, 3)).RawShow(Marked(20001, 4, "E", "F"));
+    mid.RawShow(Marked(1, 1, "A", "B")).RawShow(Marked(2, 2)).RawShow(Marked(3, 3)).RawShow(Marked(0, 4, "E", "F"));
     auto q = Load(mid);
     EXPECT_EQ(q->GetCount(), 1);
     EXPECT_EQ(BallMark(*q, 0), 4);
     EXPECT_EQ(q->GetRecord(1), nullptr);
     EXPECT_EQ(q->GetLeftName(), "E");
     EXPECT_EQ(q->GetRightName(), "F");
+}
+
+// The reader goes no further than the store's last cycle: a show past it ends the load, and
+// the cycles before it stay.
+TEST(TLogPlayerV1, AShowPastTheStoreEndsTheLoad) {
+    for (const bool ulg : {false, true}) {
+        LogWriter w;
+        if (ulg) w.UlgHeader(2);
+        int mark = 0;
+        for (const unsigned time : {1u, 20000u, 20001u, 2u}) {
+            const ShowInfo s = Marked(time, ++mark);
+            ulg ? w.UlgV1Show(s) : w.RawShow(s);
+        }
+        auto p = Load(w);
+        EXPECT_EQ(p->GetCount(), kMaxCycles) << ulg;
+        EXPECT_EQ(BallMark(*p, 0), 1) << ulg;
+        EXPECT_EQ(BallMark(*p, kMaxCycles - 1), 2) << ulg;
+        EXPECT_EQ(p->GetRecord(1), nullptr) << ulg;
+    }
+}
+
+// Teams that connect after the first show give their names to a later one; a name once set
+// stays, whatever later shows carry.
+TEST(TLogPlayerV1, NamesComeFromTheFirstShowsThatCarryThem) {
+    LogWriter w;
+    w.RawShow(Marked(1, 1, "", "")).RawShow(Marked(2, 2, "", "Late")).RawShow(Marked(3, 3, "Later", "Renamed"));
+    w.RawShow(Marked(4, 4, "", ""));
+    auto p = Load(w);
+    EXPECT_EQ(p->GetCount(), 4);
+    EXPECT_EQ(p->GetLeftName(), "Later");
+    EXPECT_EQ(p->GetRightName(), "Late");
+    p->Goto(0);
+    EXPECT_EQ(TeamNameOf(p->GetCurrentFrame().teams[1]), "Late");
 }
 
 TEST(TLogPlayerV1, MessagesGoToTheHighestCycle) {
@@ -143,17 +176,19 @@ TEST(TLogPlayerV1, MessagesGoToTheHighestCycle) {
         message(0x101, "before");
         show(1);
         show(3);
-        message(1, "(referee kick_off_l)");
+        message(1, "(referee kick_off_l)eree half_time)");  // a version-1 server leaves bytes behind a call
         message(3, "(second)");
+        message(1, "(referee unfinished");
         show(2);
         message(7, "!");
         message(2, "Recv L_1: (dash 100)");  // the command board: not kept, board unchanged
+        message(1, "(referee play_on)U");
         auto p = Load(w);
         EXPECT_EQ(p->GetMessageText(0), "") << ulg;
         EXPECT_EQ(p->GetMessageBoard(0), 1) << ulg;
-        EXPECT_EQ(p->GetMessageText(2), "(referee kick_off_l)(second)!") << ulg;
-        EXPECT_EQ(p->GetMessageBoard(2), 7) << ulg;
-        EXPECT_EQ(p->GetSharedRefereeCalls(2), "(referee kick_off_l)") << ulg;
+        EXPECT_EQ(p->GetMessageText(2), "(referee kick_off_l)eree half_time)(second)(referee unfinished!(referee play_on)U") << ulg;
+        EXPECT_EQ(p->GetMessageBoard(2), 1) << ulg;
+        EXPECT_EQ(p->GetSharedRefereeCalls(2), "(referee kick_off_l)(referee play_on)") << ulg;
         EXPECT_EQ(p->GetMessageText(1), "") << ulg;
     }
 }

@@ -164,16 +164,35 @@ TEST(TLogPlayerV2, GotoBeyondTheLastCycleKeepsTheFrame) {
     EXPECT_EQ(p->GetCurrentFrame().ball.x, 65536);
 }
 
-TEST(TLogPlayerV2, StagingRecordCarriesOverToTheNextFile) {
+// A file whose shows come before its play-mode and team records (teams that connect after
+// kick-off) takes nothing from the file read before it: its first shows have no names, play
+// mode 0 and 0-0, and the names come from the first shows that carry them.
+TEST(TLogPlayerV2, EachFileStartsWithNoPlayModeNamesOrScores) {
     LogWriter first;
-    first.UlgHeader(3).V3PlayMode(9).V3Teams("Carried", "Over", 4, 5).V3Show(V3Show(1));
+    first.UlgHeader(3).V3PlayMode(9).V3Teams("Earlier", "Before", 4, 5).V3Show(V3Show(1));
     Load(first);
     LogWriter second;
-    second.UlgHeader(3).V3Show(V3Show(1));
+    second.UlgHeader(3).V3Show(V3Show(1)).V3Teams("", "Late", 0, 0).V3Show(V3Show(2)).V3PlayMode(2);
+    second.V3Teams("Later", "Renamed", 1, 0).V3Show(V3Show(3)).V3Teams("", "", 1, 0).V3Show(V3Show(4));
     auto p = Load(second);
-    EXPECT_EQ(p->GetLeftName(), "Carried");
-    EXPECT_EQ(p->GetRecord(0)->playMode, 9);
-    EXPECT_EQ(p->GetRecord(0)->rightScore, 5);
+    ASSERT_EQ(p->GetCount(), 4);
+    EXPECT_EQ(p->GetRecord(0)->playMode, 0);
+    EXPECT_EQ(p->GetRecord(0)->leftScore, 0);
+    EXPECT_EQ(p->GetRecord(0)->rightScore, 0);
+    EXPECT_EQ(p->GetRecord(2)->playMode, 2);
+    EXPECT_EQ(p->GetRecord(2)->leftScore, 1);
+    EXPECT_EQ(p->GetLeftName(), "Later");
+    EXPECT_EQ(p->GetRightName(), "Late");
+}
+
+TEST(TLogPlayerV2, AShowPastTheStoreEndsTheLoad) {
+    LogWriter w;
+    w.UlgHeader(3).V3Show(Marked(1, 1)).V3Show(Marked(20000, 2)).V3Show(Marked(20001, 3)).V3Show(Marked(2, 4));
+    auto p = Load(w);
+    EXPECT_EQ(p->GetCount(), kMaxCycles);
+    EXPECT_EQ(BallMark(*p, 0), 1);
+    EXPECT_EQ(BallMark(*p, kMaxCycles - 1), 2);
+    EXPECT_EQ(p->GetRecord(1), nullptr);
 }
 
 // A text handed out to the store stays as it was when the player changes afterwards: when it

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Archive.h"
@@ -177,4 +182,54 @@ TEST(Archive, FileReadsThroughItsWindowLikeMemory) {
     file->SeekToBegin();
     EXPECT_EQ(file->ReadUInt32(), bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
     EXPECT_EQ(file->Remaining(), bytes.size() - 4);
+}
+
+// Only a regular file is opened to load; anything else is refused at once with why, in words
+// that follow the file's name. A pipe nobody writes would block the open, a device would
+// stream for ever.
+TEST(Archive, OnlyARegularFileOpensToLoad) {
+    const std::filesystem::path dir = ScratchDir("open-to-load");
+    const std::string file = (dir / "log.rcg").string();
+    std::ofstream(file, std::ios::binary) << "ULG";
+    const std::string pipe = (dir / "pipe.rcg").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path, whyNot;
+    } cases[] = {
+        {file, ""},
+        {(dir / "LOG.RCG").string(), ""},  // matched without regard to case
+        {dir.string(), "is a folder"},
+        {(dir / "gone.rcg").string(), "cannot be found"},
+        {file + "/inside", "cannot be found"},
+        {pipe, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string whyNot;
+        const auto ar = Archive::OpenToLoad(c.path, whyNot);
+        EXPECT_EQ(ar != nullptr, c.whyNot.empty()) << c.path;
+        EXPECT_EQ(whyNot, c.whyNot) << c.path;
+        EXPECT_EQ(Archive::Open(c.path, Archive::Mode::Load) != nullptr, c.whyNot.empty()) << c.path;
+    }
+    EXPECT_EQ(Archive::WhyNotOpened(EACCES), "cannot be read: permission denied");
+    EXPECT_EQ(Archive::WhyNotOpened(EIO), "cannot be read: input/output error");
+}
+
+// A file its user may not read. The tests may run as root, who reads every file: the check
+// then runs in a child that has become an ordinary user.
+TEST(Archive, AFileThatMayNotBeReadSaysSo) {
+    const std::filesystem::path dir = ScratchDir("unreadable");
+    std::filesystem::permissions(dir, std::filesystem::perms::all);
+    const std::string file = (dir / "secret.rcg").string();
+    std::ofstream(file, std::ios::binary) << "ULG";
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            constexpr uid_t kNobody = 65534;
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(2);
+            std::string whyNot;
+            const bool refused = !Archive::OpenToLoad(file, whyNot);
+            std::_Exit(refused && whyNot == "cannot be read: permission denied" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
