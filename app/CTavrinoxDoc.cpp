@@ -245,14 +245,12 @@ int CTavrinoxDoc::AddLogInfoFromServer(ShowInfo2* record) {
     const int timeIndex = CycleIndexOfTime(platform::NetToHost16(record->time));
     const bool validTime = timeIndex >= 0;
     const int index = validTime ? timeIndex : 0;
-    if (index == m_nLastIndex) {
-        // The time stands still before kick-off while the teams connect.
-        TakeNewTeamNames(*record, false);
-        return 1;
-    }
+    // The time stands still before kick-off while the players line up, and in a stoppage
+    // (a foul): a cycle holds the newest show of its time, as a log keeps the last record.
+    const bool repeated = index == m_nLastIndex;
     m_nLastIndex = index;
     store.EnsureCycle(index, 0);
-    TakeNewTeamNames(*record, store.m_nCount == 0 || !validTime);
+    TakeNewTeamNames(*record, !repeated && (store.m_nCount == 0 || !validTime));
     if (CCycleInfo* info = store.GetCycleInfo(index)) info->m_nPlayMode = static_cast<std::int8_t>(record->playMode);
     for (int side = 0; side < 2; ++side) {
         if (CTeamInfo* team = store.GetTeamInfo(side, index)) {

@@ -23,6 +23,32 @@ bool PortIsFree(quint16 port) {
     return probe.bind(QHostAddress::AnyIPv4, port);
 }
 
+// The show of a datagram at another time and play mode, with the left team's score, the ball
+// at x metres and, unless players is set, nobody on the pitch; whole, as the server sends it.
+std::string Varied(std::string datagram, unsigned time, int mode, int leftScore, double ballX, bool players) {
+    NetShow show = ShowAtTime(datagram, time);
+    ShowInfo2& record = *show.get();
+    record.playMode = static_cast<std::uint8_t>(mode);
+    record.teams[0].score = static_cast<std::int16_t>(platform::HostToNet16(static_cast<std::uint16_t>(leftScore)));
+    record.ball.x = static_cast<std::int32_t>(platform::HostToNet32(static_cast<std::uint32_t>(static_cast<std::int32_t>(ballX * 65536))));
+    if (!players) {
+        for (PlayerInfo2& player : record.players) player.mode = 0;
+    }
+    std::memcpy(datagram.data() + 4, show.bytes, sizeof show.bytes);
+    return datagram;
+}
+
+// Metres of a network-order coordinate.
+double Metres(std::int32_t net) {
+    return static_cast<std::int32_t>(platform::NetToHost32(static_cast<std::uint32_t>(net))) / 65536.0;
+}
+
+int PlayersOnThePitch(const CLog3DManager& store, int index) {
+    int on = 0;
+    for (int k = 0; k < CLog3DManager::kPlayersPerCycle; ++k) on += store.GetPlayerState(k, index)->m_nState != 0;
+    return on;
+}
+
 // A soccer server on 127.0.0.1 that takes the monitor's first command on one port and
 // answers from another, replaying the shows the real server sent.
 class LiveDocTest : public DocTest {
@@ -47,14 +73,15 @@ protected:
                                             monitorPort_),
                   static_cast<qint64>(datagram.size()));
     }
-    // Sends shows in small batches, each waited for, until the store's last index is time - 1.
+    // Sends shows in small batches, each waited for until the document has taken it.
     void Replay(const std::vector<std::string>& shows) { Replay(doc_, shows); }
-    void Replay(const CTavrinoxDoc& doc, const std::vector<std::string>& shows) {
+    void Replay(const ScriptedDoc& doc, const std::vector<std::string>& shows) {
+        const int before = doc.showsTaken;
         for (std::size_t i = 0; i < shows.size(); ++i) {
             Answer(shows[i]);
             if (i % 4 == 3 || i + 1 == shows.size()) {
-                const int index = static_cast<int>(platform::NetToHost16(ShowOf(shows[i]).get()->time)) - 1;
-                ASSERT_TRUE(PumpUntil([&] { return doc.m_nLastIndex == index; }));
+                const int taken = before + static_cast<int>(i) + 1;
+                ASSERT_TRUE(PumpUntil([&] { return doc.showsTaken == taken; }));
             }
         }
     }
@@ -132,6 +159,99 @@ TEST_F(LiveDocTest, ConnectRegistersThenShowsFillTheStoreCycleByCycle) {
     EXPECT_EQ(doc_.m_bClockRunning, 1);
     ASSERT_TRUE(PumpUntil([&] { return answerPort_.hasPendingDatagrams(); }));
     EXPECT_EQ(Read(answerPort_), "(dispstart)");
+}
+
+// The server repeats a time during a stoppage and before kick-off: the cycle takes the newest
+// show of its time, the count and the cursor stay at it.
+TEST_F(LiveDocTest, ACycleHoldsTheNewestShowOfItsTime) {
+    struct Show {
+        unsigned time;
+        int mode, score;
+        double ballX;
+        bool players;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Show> shows;
+        int index, mode, score;
+        double ballX;
+        int playersOn, count, clockRunning;
+    };
+    const Case cases[] = {
+        {"a foul stops the time",
+         {{40, 3, 0, 10.0, true}, {40, 25, 1, 12.5, true}, {41, 8, 1, 12.5, true}},
+         39, 25, 1, 12.5, 22, 41, 1},
+        {"the players line up before kick-off", {{0, 1, 0, 0.0, false}, {0, 1, 0, 0.0, true}}, 0, 1, 0, 0.0, 22, 1, 0},
+        {"time 1 is cycle 0 too", {{0, 1, 0, 0.0, false}, {1, 4, 0, -3.0, true}}, 0, 4, 0, -3.0, 22, 1, 1},
+    };
+    const std::string base = CapturedShows()[5];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = std::make_unique<ScriptedDoc>();
+        Connect(*doc);
+        std::vector<std::string> shows;
+        for (const Show& s : c.shows) shows.push_back(Varied(base, s.time, s.mode, s.score, s.ballX, s.players));
+        Replay(*doc, shows);
+        const CLog3DManager& store = *doc->GetLogManager();
+        EXPECT_EQ(store.GetCycleInfo(c.index)->m_nPlayMode, c.mode);
+        EXPECT_EQ(store.GetTeamInfo(0, c.index)->m_nScore, c.score);
+        EXPECT_NEAR(store.GetBallState(c.index)->m_FieldPos.x, c.ballX, 1e-4);
+        EXPECT_EQ(PlayersOnThePitch(store, c.index), c.playersOn);
+        EXPECT_EQ(store.m_nCount, c.count);
+        EXPECT_EQ(store.m_nCursor, c.count - 1);
+        EXPECT_EQ(doc->m_bClockRunning, c.clockRunning);
+        EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+    }
+}
+
+// Real servers' fouls: the first show of the time in play_on, about 30 in the foul, then the
+// free kick; and the shows of time 0 while the players connect.
+TEST_F(LiveDocTest, TheRealServersFoulsAndLineUpReachTheirCycles) {
+    struct Foul {
+        unsigned time;
+        int mode;
+    };
+    struct Capture {
+        const char* file;
+        std::vector<Foul> fouls;
+    };
+    for (const Capture& c : {Capture{"m1_v1_fouls.mon_v2.bin", {{68, 25}, {247, 25}, {638, 24}, {1026, 24}, {1107, 25}}},
+                             Capture{"m3_v3_fouls.mon_v2.bin", {{845, 25}, {951, 24}}}}) {
+        SCOPED_TRACE(c.file);
+        auto doc = std::make_unique<ScriptedDoc>();
+        Connect(*doc);
+        // Each foul: the first show of its time, the first and the last show of the foul, the
+        // first show of the next time.
+        const std::vector<std::string> shows = ReadCapture(FixturePath(c.file));
+        ASSERT_EQ(shows.size(), 4 * c.fouls.size());
+        Replay(*doc, shows);
+        const CLog3DManager& store = *doc->GetLogManager();
+        for (std::size_t f = 0; f < c.fouls.size(); ++f) {
+            const int index = static_cast<int>(c.fouls[f].time) - 1;
+            SCOPED_TRACE(index);
+            NetShow last = ShowOf(shows[4 * f + 2]);
+            ASSERT_EQ(platform::NetToHost16(last.get()->time), c.fouls[f].time);
+            EXPECT_EQ(store.GetCycleInfo(index)->m_nPlayMode, c.fouls[f].mode);
+            EXPECT_NEAR(store.GetBallState(index)->m_FieldPos.x, Metres(last.get()->ball.x), 1e-4);
+            EXPECT_NEAR(store.GetBallState(index)->m_FieldPos.y, Metres(last.get()->ball.y), 1e-4);
+            EXPECT_NEAR(store.GetPlayerState(0, index)->m_FieldPos.x, Metres(last.get()->players[0].x), 1e-4);
+            EXPECT_EQ(store.GetCycleInfo(index + 1)->m_nPlayMode, ShowOf(shows[4 * f + 3]).get()->playMode);
+        }
+    }
+
+    auto doc = std::make_unique<ScriptedDoc>();
+    Connect(*doc);
+    const std::vector<std::string> lineUp = ReadCapture(FixturePath("m1_v1_lineup.mon_v2.bin"));
+    ASSERT_EQ(lineUp.size(), 3u);
+    Replay(*doc, lineUp);
+    const CLog3DManager& store = *doc->GetLogManager();
+    EXPECT_EQ(store.m_nCount, 1);
+    EXPECT_EQ(store.GetCycleInfo(0)->m_nPlayMode, 1);
+    EXPECT_EQ(PlayersOnThePitch(store, 0), 22);
+    NetShow last = ShowOf(lineUp.back());
+    EXPECT_NEAR(store.GetPlayerState(21, 0)->m_FieldPos.x, Metres(last.get()->players[21].x), 1e-4);
+    EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
+    EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
 }
 
 TEST_F(LiveDocTest, ALiveMatchKeepsItsTeamNamesAndHearsNoOneButTheServer) {

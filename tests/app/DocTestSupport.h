@@ -38,6 +38,12 @@ public:
 
     std::deque<Answer> answers;
     std::vector<Shown> shown;
+    int showsTaken = 0;  // shows the link has handed over
+
+    void OnShowInfo(ShowInfo2* record) override {
+        ++showsTaken;
+        CTavrinoxDoc::OnShowInfo(record);
+    }
 
 protected:
     int RunConnectionDialog(CServerConnectionDlg& dialog) override {
