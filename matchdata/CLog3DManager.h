@@ -21,6 +21,7 @@ public:
     static constexpr unsigned kTimerId = 20;
     static constexpr int kNormalInterval = 100;
     static constexpr int kTimerPeriod = 33;
+    static constexpr int kSourceLive = 1;
 
     explicit CLog3DManager(CLogDocument* document);
     ~CLog3DManager();
@@ -116,6 +117,8 @@ private:
         return InStore(index) && index < static_cast<int>(m_Cycles.size()) ? m_Cycles[index].get() : nullptr;
     }
     void StartByDirection();
+    // Frees every cycle and makes cycle 0 afresh, as a new store has it.
+    void ReleaseEveryCycle();
 
     // One slot per cycle up to the highest created, empty until the cycle is created.
     std::vector<std::unique_ptr<CycleObjects>> m_Cycles;
