@@ -10,8 +10,10 @@
 #include "LocalUdp.h"
 #include "support/QtEventLoop.h"
 #include "app/CAgentSocket.h"
+#include "app/CCmdUI.h"
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/CLogFormat.h"
+#include "platform/ManualUiTimers.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
@@ -60,8 +62,8 @@ protected:
     }
 
     void Connect() { Connect(doc_); }
-    void Connect(ScriptedDoc& doc) {
-        doc.answers.push_back({platform::IdOk, "127.0.0.1", initPort_.localPort()});
+    void Connect(ScriptedDoc& doc, int timeout = 0) {
+        doc.answers.push_back({platform::IdOk, "127.0.0.1", initPort_.localPort(), timeout});
         doc.OnConnectServer();
         ASSERT_NE(g_pSocket, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return initPort_.hasPendingDatagrams(); }));
@@ -95,6 +97,8 @@ protected:
 };
 
 TEST_F(LiveDocTest, ConnectRegistersThenShowsFillTheStoreCycleByCycle) {
+    ASSERT_TRUE(doc_.OnOpenDocument(FixturePath("s1_v1.rcg")));
+    EXPECT_EQ(agents_.DirectorTypes(1), std::vector<int>{MSG_START});
     Connect();
     EXPECT_EQ(dispInit_, "(dispinit version 2)");
     ASSERT_EQ(doc_.shown.size(), 1u);
@@ -106,12 +110,12 @@ TEST_F(LiveDocTest, ConnectRegistersThenShowsFillTheStoreCycleByCycle) {
     EXPECT_EQ(doc_.m_nPort, initPort_.localPort());
     EXPECT_EQ(doc_.m_bAwaitFirstShow, 1);
     EXPECT_EQ(doc_.m_bConnected, 0);
+    // Until the server answers with a show, the log stays as it was.
     const CLog3DManager& store = *doc_.GetLogManager();
-    EXPECT_EQ(store.m_nSource, 1);
-    EXPECT_EQ(store.m_bLive, 1);
-    EXPECT_EQ(store.m_bLoaded, 0);
+    EXPECT_EQ(store.m_nSource, 2);
+    EXPECT_EQ(store.m_bLive, 0);
+    EXPECT_EQ(store.m_nCount, 100);
     EXPECT_EQ(agents_.StatsTypes(1), std::vector<int>{MSG_STATS_RESET});
-    EXPECT_EQ(agents_.DirectorTypes(1), std::vector<int>{MSG_START});
 
     const std::vector<std::string> shows = CapturedShows();
     ASSERT_EQ(shows.size(), 23u);
@@ -119,6 +123,13 @@ TEST_F(LiveDocTest, ConnectRegistersThenShowsFillTheStoreCycleByCycle) {
     EXPECT_EQ(doc_.m_bConnected, 1);
     EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
     EXPECT_EQ(doc_.m_bClockRunning, 1);
+    EXPECT_EQ(store.m_nSource, 1);
+    EXPECT_EQ(store.m_bLive, 1);
+    EXPECT_EQ(store.GetReader(), nullptr);
+    EXPECT_EQ(store.m_nCount, 1);
+    EXPECT_EQ(doc_.GetPathName(), "");
+    EXPECT_EQ(agents_.StatsTypes(2), (std::vector<int>{MSG_STATS_RESET, MSG_STATS_RESET}));
+    EXPECT_EQ(agents_.DirectorTypes(2), (std::vector<int>{MSG_START, MSG_START}));
     EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "HELIOS_base");
     EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
 
@@ -278,31 +289,156 @@ TEST_F(LiveDocTest, ALiveMatchKeepsItsTeamNamesAndHearsNoOneButTheServer) {
     EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
 }
 
-TEST_F(LiveDocTest, DisconnectDrainsDeletesAndStopsTheDirector) {
+TEST_F(LiveDocTest, DisconnectDrainsStopsTheDirectorAndLeavesTheMatchToReview) {
     Connect();
     const std::vector<std::string> shows = CapturedShows();
     // Disconnect acts only once the first show has come.
     doc_.OnDisconnect();
     EXPECT_NE(g_pSocket, nullptr);
-    Replay({shows[0], shows[1]});
+    Replay(std::vector<std::string>(shows.begin(), shows.begin() + 6));
     ASSERT_EQ(doc_.m_bConnected, 1);
 
     // Shows still pending when the user disconnects are read and thrown away.
-    for (int i = 2; i < 6; ++i) Answer(shows[i]);
+    for (int i = 6; i < 10; ++i) Answer(shows[i]);
     doc_.OnDisconnect();
     EXPECT_EQ(g_pSocket, nullptr);
     EXPECT_TRUE(PortIsFree(monitorPort_));
     PumpFor(20);
-    const CLog3DManager& store = *doc_.GetLogManager();
-    EXPECT_EQ(store.m_nCount, 2);
+    CLog3DManager& store = *doc_.GetLogManager();
+    EXPECT_EQ(store.m_nCount, 6);
     EXPECT_EQ(doc_.m_bConnected, 0);
     EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
     EXPECT_EQ(doc_.m_bClockRunning, 0);
     EXPECT_EQ(doc_.m_nLastTime, -1);
     EXPECT_EQ(doc_.m_nLastIndex, CTavrinoxDoc::kNoIndex);
-    EXPECT_EQ(store.m_bLive, 1);
+    EXPECT_EQ(doc_.GetTitle(), "Untitled");
     EXPECT_EQ(agents_.StatsTypes(2), (std::vector<int>{MSG_STATS_RESET, MSG_STATS_RESET}));
     EXPECT_EQ(agents_.DirectorTypes(2), (std::vector<int>{MSG_START, MSG_STOP}));
+
+    // The match just watched is a loaded one now: stopped, and the menu offers what it offers
+    // for a log.
+    EXPECT_EQ(store.m_bLive, 0);
+    EXPECT_EQ(store.m_bPlaying, 0);
+    using Rule = void (CTavrinoxDoc::*)(CCmdUI&) const;
+    const struct {
+        const char* item;
+        Rule rule;
+        bool enabled;
+    } items[] = {
+        {"Start player", &CTavrinoxDoc::OnUpdateStartPlayer, true}, {"Play backward", &CTavrinoxDoc::OnUpdatePlayBackward, true},
+        {"Rewind, steps, Goto Cycle", &CTavrinoxDoc::OnUpdateIdle, true},
+        {"Stop, Accelerate, Decelerate", &CTavrinoxDoc::OnUpdateRunning, false},
+        {"Connect", &CTavrinoxDoc::OnUpdateConnect, true},  {"Kick Off", &CTavrinoxDoc::OnUpdateKickOff, false},
+        {"Disconnect", &CTavrinoxDoc::OnUpdateDisconnect, false},
+    };
+    for (const auto& item : items) {
+        CCmdUI ui;
+        (doc_.*item.rule)(ui);
+        EXPECT_EQ(ui.m_bEnabled, item.enabled) << item.item;
+        EXPECT_FALSE(ui.m_bChecked) << item.item;
+    }
+    doc_.OnRewindPlayer();
+    EXPECT_EQ(store.m_nCursor, 0);
+    EXPECT_EQ(store.m_nCount, 6);
+    doc_.OnSingleStep();
+    EXPECT_EQ(store.m_nCursor, 1);
+    doc_.GotoCycle(4);
+    EXPECT_EQ(store.m_nCursor, 4);
+    EXPECT_NEAR(store.GetPlayerState(1, 4)->m_FieldPos.x, -22.5708, 1e-4);
+}
+
+// A second match joined under way holds nothing of the first, which would show through the
+// cycles it never received now that a match watched can be rewound.
+TEST_F(LiveDocTest, ANewConnectionStartsFromAnEmptyStore) {
+    Connect();
+    const std::vector<std::string> shows = CapturedShows();
+    Replay(shows);
+    doc_.OnDisconnect();
+    Connect();
+    const CLog3DManager& store = *doc_.GetLogManager();
+    EXPECT_EQ(store.m_nCount, 23) << "the first match stays until the second one's first show";
+    Replay({Varied(shows[3], 700, 3, 0, 1.0, true), Varied(shows[4], 701, 3, 0, 2.0, true)});
+    EXPECT_EQ(store.m_nCount, 701);
+    for (int index = 1; index < 699; ++index) ASSERT_EQ(store.GetBallState(index), nullptr) << index;
+    ASSERT_NE(store.GetPlayerState(0, 0), nullptr);
+    EXPECT_EQ(store.GetPlayerState(0, 0)->m_nState, 0);
+    EXPECT_EQ(store.GetCycleInfo(0)->m_nPlayMode, 0);
+    EXPECT_NEAR(store.GetBallState(699)->m_FieldPos.x, 1.0, 1e-4);
+    EXPECT_STREQ(store.GetTeamInfo(1, 0)->m_szName, "HELIOS_opp");
+}
+
+// The dialog's timeout is how long the server may stay silent. The clock here moves by hand.
+TEST_F(LiveDocTest, AServerThatNeverAnswersIsToldOnceAndTheDocumentIsAsBeforeConnect) {
+    ASSERT_TRUE(doc_.OnOpenDocument(FixturePath("s1_v1.rcg")));
+    platform::ManualUiTimers timers;
+    MessageBoxRecorder boxes;
+    quint16 silentPort = 0;
+    {
+        QUdpSocket nobody;
+        ASSERT_TRUE(BindLocal(nobody));
+        silentPort = nobody.localPort();
+    }
+    doc_.answers.push_back({platform::IdOk, "localhost", silentPort, 3});
+    doc_.OnConnectServer();
+    ASSERT_NE(g_pSocket, nullptr);
+    EXPECT_EQ(doc_.GetTitle(), "Connected server (localhost) ");
+    timers.Advance(2900);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_NE(g_pSocket, nullptr);
+    timers.Advance(200);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "No answer from the soccer server at localhost:" + std::to_string(silentPort) + " within 3 s.");
+    EXPECT_EQ(g_pSocket, nullptr);
+    EXPECT_EQ(doc_.m_bAwaitFirstShow, 0);
+    EXPECT_EQ(doc_.GetTitle(), "s1_v1.rcg");
+    const CLog3DManager& store = *doc_.GetLogManager();
+    EXPECT_EQ(store.m_nSource, 2);
+    EXPECT_NE(store.GetReader(), nullptr);
+    EXPECT_EQ(store.m_nCount, 100);
+    CCmdUI connect, start;
+    doc_.OnUpdateConnect(connect);
+    doc_.OnUpdateStartPlayer(start);
+    EXPECT_TRUE(connect.m_bEnabled);
+    EXPECT_TRUE(start.m_bEnabled);
+    timers.Advance(10000);
+    EXPECT_EQ(boxes.count(), 1u);
+
+    // The dialog offers the timeout entered last.
+    doc_.OnConnectServer();
+    EXPECT_EQ(doc_.shown.back().timeout, 3);
+    EXPECT_EQ(doc_.GetTitle(), "s1_v1.rcg");
+}
+
+TEST_F(LiveDocTest, AServerThatStopsSendingIsToldOnceAndItsMatchStays) {
+    platform::ManualUiTimers timers;
+    MessageBoxRecorder boxes;
+    Connect(doc_, 2);
+    const std::vector<std::string> shows = CapturedShows();
+    Replay({shows[0], shows[1]});
+    timers.Advance(1900);
+    Replay({shows[2]});
+    // Heard again: the silence starts over.
+    timers.Advance(1900);
+    EXPECT_EQ(boxes.count(), 0u);
+    timers.Advance(200);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "The soccer server at 127.0.0.1:" + std::to_string(initPort_.localPort()) + " has stopped sending.");
+    timers.Advance(10000);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_NE(g_pSocket, nullptr);
+    EXPECT_EQ(doc_.m_bConnected, 1);
+    EXPECT_EQ(doc_.GetTitle(), "Connected server (127.0.0.1) ");
+    EXPECT_EQ(doc_.GetLogManager()->m_nCount, 3);
+    CCmdUI disconnect;
+    doc_.OnUpdateDisconnect(disconnect);
+    EXPECT_TRUE(disconnect.m_bEnabled);
+
+    // Back, and gone again: told again.
+    Replay({shows[3]});
+    timers.Advance(2100);
+    EXPECT_EQ(boxes.count(), 2u);
 }
 
 TEST_F(LiveDocTest, ConnectAgainWhileWaitingForTheFirstShowClosesTheEarlierSocket) {
@@ -346,11 +482,24 @@ TEST_F(LiveDocTest, NewDocumentAndDestructionLeaveNoSocketOpen) {
     EXPECT_EQ(std::count(toDirector.begin(), toDirector.end(), MSG_STOP), 0);
 }
 
-TEST_F(LiveDocTest, FailedConnectShowsTheDialogAgainAndCancelLeavesNoSocket) {
+TEST_F(LiveDocTest, AnUnknownHostIsToldBeforeTheDialogComesBackAndCancelLeavesNoSocket) {
     const auto resolver = CAgentSocket::SetNameResolver([](const std::string&) { return std::vector<std::uint32_t>{}; });
+    struct Box {
+        std::string text;
+        std::size_t dialogsBefore;
+    };
+    std::vector<Box> boxes;
+    const auto handler = platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back({text, doc_.shown.size()});
+        return platform::IdOk;
+    });
     doc_.answers.push_back({platform::IdOk, "no-such-server", 6001});
     doc_.OnConnectServer();
+    platform::SetMessageBoxHandler(handler);
     CAgentSocket::SetNameResolver(resolver);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The soccer server's host \"no-such-server\" cannot be found.");
+    EXPECT_EQ(boxes[0].dialogsBefore, 1u);
     ASSERT_EQ(doc_.shown.size(), 2u);
     EXPECT_EQ(doc_.shown[1].server, "no-such-server");
     EXPECT_EQ(doc_.shown[1].channel, 6001);

@@ -29,6 +29,7 @@ public:
         int result;
         std::string server;
         int channel;
+        int timeout = 0;  // 0 leaves the dialog's
     };
     struct Shown {
         std::string server;
@@ -54,6 +55,7 @@ protected:
         if (a.result == platform::IdOk) {
             dialog.m_strServer = a.server;
             dialog.m_nChannel = a.channel;
+            if (a.timeout) dialog.m_nTimeout = a.timeout;
         }
         return a.result;
     }
