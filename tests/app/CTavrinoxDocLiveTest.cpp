@@ -14,6 +14,7 @@
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/CLogFormat.h"
 #include "platform/ManualUiTimers.h"
+#include "qtglue/QtUiTimerBackend.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
@@ -68,6 +69,18 @@ protected:
         ASSERT_NE(g_pSocket, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return initPort_.hasPendingDatagrams(); }));
         dispInit_ = Read(initPort_, &monitorPort_);
+    }
+
+    // Connects to a port of this machine where nobody listens, with a timeout in seconds.
+    void ConnectToNobody(const std::string& host, int timeout, quint16* port) {
+        {
+            QUdpSocket nobody;
+            ASSERT_TRUE(BindLocal(nobody));
+            *port = nobody.localPort();
+        }
+        doc_.answers.push_back({platform::IdOk, host, *port, timeout});
+        doc_.OnConnectServer();
+        ASSERT_NE(g_pSocket, nullptr);
     }
 
     void Answer(const std::string& datagram) {
@@ -373,14 +386,7 @@ TEST_F(LiveDocTest, AServerThatNeverAnswersIsToldOnceAndTheDocumentIsAsBeforeCon
     platform::ManualUiTimers timers;
     MessageBoxRecorder boxes;
     quint16 silentPort = 0;
-    {
-        QUdpSocket nobody;
-        ASSERT_TRUE(BindLocal(nobody));
-        silentPort = nobody.localPort();
-    }
-    doc_.answers.push_back({platform::IdOk, "localhost", silentPort, 3});
-    doc_.OnConnectServer();
-    ASSERT_NE(g_pSocket, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ConnectToNobody("localhost", 3, &silentPort));
     EXPECT_EQ(doc_.GetTitle(), "Connected server (localhost) ");
     timers.Advance(2900);
     EXPECT_EQ(boxes.count(), 0u);
@@ -408,6 +414,19 @@ TEST_F(LiveDocTest, AServerThatNeverAnswersIsToldOnceAndTheDocumentIsAsBeforeCon
     doc_.OnConnectServer();
     EXPECT_EQ(doc_.shown.back().timeout, 3);
     EXPECT_EQ(doc_.GetTitle(), "s1_v1.rcg");
+}
+
+// The program's own timers: the link is closed from inside its watch's tick.
+TEST_F(LiveDocTest, TheProgramsTimersCloseALinkNobodyAnswers) {
+    QtUiTimerBackend timers;
+    MessageBoxRecorder boxes;
+    quint16 silentPort = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectToNobody("127.0.0.1", 1, &silentPort));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.count() == 1; }));
+    EXPECT_EQ(g_pSocket, nullptr);
+    EXPECT_EQ(timers.RunningCount(), 0);
+    PumpFor(200);
+    EXPECT_EQ(boxes.count(), 1u);
 }
 
 TEST_F(LiveDocTest, AServerThatStopsSendingIsToldOnceAndItsMatchStays) {
