@@ -16,6 +16,7 @@
 
 #include "app/CShowInfoSink.h"
 #include "platform/MessageBox.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ bool CAgentSocket::Connect(const std::string& host, int port) {
 }
 
 void CAgentSocket::Close() {
+    m_Watch.KillTimer(kWatchTimerId);
     if (m_pUdp) {
         m_pUdp->close();
         m_pUdp.reset();
@@ -181,6 +183,21 @@ int CAgentSocket::ReceiveBufferBytes() const {
 }
 
 void CAgentSocket::SendString(const std::string& text) { SendToServer(text.data(), static_cast<int>(text.size())); }
+
+void CAgentSocket::Watch(int timeoutMs) {
+    m_nTimeoutMs = static_cast<std::uint32_t>(timeoutMs);
+    m_nLastHeard = platform::GetTickCount();
+    m_bSilenceTold = false;
+    m_Watch.SetTimer(kWatchTimerId, kWatchPeriod);
+}
+
+// A tick reads the clock and nothing else, until the silence is told.
+void CAgentSocket::OnWatchTick() {
+    if (m_bSilenceTold || platform::GetTickCount() - m_nLastHeard < m_nTimeoutMs) return;
+    m_bSilenceTold = true;
+    // The document may delete this link in the call: nothing of it is touched afterwards.
+    m_pDocument->OnServerSilent(m_bAnswered);
+}
 
 int CAgentSocket::SendToServer(const void* buffer, int length) {
     if (!m_pUdp) {
@@ -282,6 +299,8 @@ void CAgentSocket::ReadDatagram() {
     sockaddr_in sender{};
     const int received = ReceiveFrom(m_Buffer, kBufferSize, sender);
     if (received <= 0 || !FromServer(sender, m_Buffer, received)) return;
+    m_nLastHeard = platform::GetTickCount();
+    m_bSilenceTold = false;
     DispatchDatagram(m_pDocument, m_Buffer, received);
 }
 

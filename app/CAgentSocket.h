@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "matchdata/DisplayRecords.h"
+#include "platform/UiTimer.h"
 
 class QHostAddress;
 class QUdpSocket;
@@ -43,6 +44,10 @@ public:
     static constexpr long kFdWrite = 0x02;
     static constexpr long kFdClose = 0x20;
 
+    // The watch looks at the server's silence this often; a timeout is seconds long.
+    static constexpr unsigned kWatchTimerId = 1;
+    static constexpr unsigned kWatchPeriod = 100;
+
     static constexpr int kWsaeInval = 10022;
     static constexpr int kWsaeWouldBlock = 10035;
     static constexpr int kWsaeNotSock = 10038;
@@ -65,6 +70,11 @@ public:
     bool Connect(const std::string& host, int port);
     // Sends the text's characters, without a terminating NUL, to the server in one datagram.
     void SendString(const std::string& text);
+    // Watches the server from now on: once it has sent nothing for timeoutMs, since now or
+    // since its last datagram, the document hears of it (OnServerSilent), and again only
+    // after the server has sent something again. Needs the user-interface timers.
+    void Watch(int timeoutMs);
+    platform::UiTimer& GetWatch() { return m_Watch; }
     // Reads one pending datagram into buffer, for draining: its length, or kSocketError
     // when none is pending or it does not fit (it is then discarded).
     int Receive(void* buffer, int length);
@@ -108,10 +118,15 @@ private:
     // Whether a datagram from sender is the server's; the first answer fixes the server's port.
     bool FromServer(const sockaddr_in& sender, const char* datagram, int length);
     bool HasPending() const;
+    void OnWatchTick();
     int ReadPending(void* buffer, int length, QHostAddress* from, std::uint16_t* fromPort);
 
     int m_hSocket = -1;  // descriptor until it is bound and handed to m_pUdp
     std::unique_ptr<QUdpSocket> m_pUdp;
     int m_nLastError = 0;
     bool m_bAnswered = false;  // the server's first answer has come from m_ServerAddr
+    platform::UiTimer m_Watch{[this](unsigned) { OnWatchTick(); }};
+    std::uint32_t m_nTimeoutMs = 0;
+    std::uint32_t m_nLastHeard = 0;  // tick count of the server's last datagram, or of Watch
+    bool m_bSilenceTold = false;
 };

@@ -146,12 +146,10 @@ void CTavrinoxDoc::OnConnectServer() {
     if (!SaveModified()) return;
     dialog.m_strServer = m_strHost;
     dialog.m_nChannel = m_nPort;
-    dialog.m_nTimeout = kConnectTimeout;
+    dialog.m_nTimeout = m_nTimeout;
     // A connection still waiting for its first show is replaced, not left open unreachable.
-    if (g_pSocket) {
-        CloseSocket();
-        m_bAwaitFirstShow = 0;
-    }
+    DropWaitingConnection();
+    m_strOwnTitle = m_strTitle;
     g_pSocket = std::make_unique<CAgentSocket>(this);
     for (;;) {
         if (RunConnectionDialog(dialog) != platform::IdOk) {
@@ -160,21 +158,51 @@ void CTavrinoxDoc::OnConnectServer() {
         }
         m_strHost = dialog.m_strServer;
         m_nPort = dialog.m_nChannel;
+        m_nTimeout = dialog.m_nTimeout;
         if (g_pSocket->Connect(m_strHost, m_nPort)) break;
+        if (g_pSocket->GetLastError() == CAgentSocket::kWsaeInval) {
+            platform::MessageBox("The soccer server's host \"" + m_strHost + "\" cannot be found.", "Tavrinox",
+                                 platform::MbOk | platform::MbIconWarning);
+        }
     }
     g_pSocket->SendString(kDispInit);
     AwaitFirstShow();
+    g_pSocket->Watch(m_nTimeout * 1000);
     SetTitle("Connected server (" + dialog.m_strServer + ") ");
 }
 
 void CTavrinoxDoc::AwaitFirstShow() {
     m_nLastIndex = kNoIndex;
     m_bAwaitFirstShow = 1;
+}
+
+void CTavrinoxDoc::StartLiveMatch() {
     PostToAgents(MSG_START);
     m_pLogManager->Reset();
-    m_pLogManager->m_nSource = 1;
+    m_pLogManager->m_nSource = CLog3DManager::kSourceLive;
     m_pLogManager->m_bLive = 1;
     m_pLogManager->RestartAtNormalSpeed();
+    // The match in the store is no file's any more.
+    m_strPathName.clear();
+    m_strOwnTitle = kUntitled;
+}
+
+void CTavrinoxDoc::DropWaitingConnection() {
+    if (!g_pSocket) return;
+    CloseSocket();
+    m_bAwaitFirstShow = 0;
+    m_nLastIndex = kNoIndex;
+    SetTitle(m_strOwnTitle);
+}
+
+void CTavrinoxDoc::OnServerSilent(bool answered) {
+    const std::string server = m_strHost + ":" + std::to_string(m_nPort);
+    const std::string text = answered ? "The soccer server at " + server + " has stopped sending."
+                                      : "No answer from the soccer server at " + server + " within " +
+                                            std::to_string(m_nTimeout) + " s.";
+    // Without a show the store still holds what it held before Connect.
+    if (!m_bConnected) DropWaitingConnection();
+    platform::MessageBox(text, "Tavrinox", platform::MbOk | platform::MbIconWarning);
 }
 
 void CTavrinoxDoc::OnKickOff() {
@@ -189,13 +217,16 @@ void CTavrinoxDoc::EndConnection() {
     m_bClockRunning = 0;
     m_nLastTime = -1;
     m_nLastIndex = kNoIndex;
-    m_pLogManager->m_bLive = 1;
+    // The match just watched stays, to be reviewed as a loaded log is.
+    m_pLogManager->m_bLive = 0;
+    m_pLogManager->Stop();
 }
 
 void CTavrinoxDoc::OnDisconnect() {
     if (!m_bConnected) return;
     EndConnection();
     PostToAgents(MSG_STOP);
+    SetTitle(m_strOwnTitle);
 }
 
 void CTavrinoxDoc::CloseSocket() {
@@ -211,6 +242,7 @@ void CTavrinoxDoc::OnShowInfo(ShowInfo2* record) {
     if (m_bAwaitFirstShow) {
         m_bConnected = 1;
         m_bAwaitFirstShow = 0;
+        StartLiveMatch();
     }
     AddLogInfoFromServer(record);
     CLog3DManager& store = *m_pLogManager;
@@ -248,14 +280,12 @@ int CTavrinoxDoc::AddLogInfoFromServer(ShowInfo2* record) {
     const int timeIndex = CycleIndexOfTime(platform::NetToHost16(record->time));
     const bool validTime = timeIndex >= 0;
     const int index = validTime ? timeIndex : 0;
-    if (index == m_nLastIndex) {
-        // The time stands still before kick-off while the teams connect.
-        TakeNewTeamNames(*record, false);
-        return 1;
-    }
+    // The time stands still before kick-off while the players line up, and in a stoppage
+    // (a foul): a cycle holds the newest show of its time, as a log keeps the last record.
+    const bool repeated = index == m_nLastIndex;
     m_nLastIndex = index;
     store.EnsureCycle(index, 0);
-    TakeNewTeamNames(*record, store.m_nCount == 0 || !validTime);
+    TakeNewTeamNames(*record, !repeated && (store.m_nCount == 0 || !validTime));
     if (CCycleInfo* info = store.GetCycleInfo(index)) info->m_nPlayMode = static_cast<std::int8_t>(record->playMode);
     for (int side = 0; side < 2; ++side) {
         if (CTeamInfo* team = store.GetTeamInfo(side, index)) {

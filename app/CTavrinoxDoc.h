@@ -56,10 +56,14 @@ public:
     void OnDisconnect();
     // Drains and deletes the server socket.
     void CloseSocket();
-    // Makes the store an empty live match that waits for the connection's first show.
+    // Waits for the connection's first show, which makes the store an empty live match; until
+    // then the store keeps what it holds.
     void AwaitFirstShow();
 
     void OnShowInfo(ShowInfo2* record) override;
+    // A server that never answered closes the link and leaves the document as it was before
+    // Connect; one that stopped sending is reported and its match stays. Each with one box.
+    void OnServerSilent(bool answered) override;
     // Stores one show record (network order; converted in place) as a cycle; 0 without a
     // record or a store.
     int AddLogInfoFromServer(ShowInfo2* record);
@@ -118,6 +122,7 @@ public:
     std::string m_strHost = "localhost";
     int m_nPort = kDefaultPort;
     int m_nLastIndex = -999;
+    int m_nTimeout = kConnectTimeout;  // seconds the server may stay silent, last entered
 
 protected:
     // Shows the connection dialog modally; platform::IdOk when the user confirmed it.
@@ -129,6 +134,10 @@ private:
     // Resets the statistics and sends the director one message (start or stop).
     void PostToAgents(int directorMessage);
     void EndConnection();
+    // Makes the store an empty live match when the connection's first show comes.
+    void StartLiveMatch();
+    // Closes a connection that has had no show, back to the document before Connect.
+    void DropWaitingConnection();
     // Sets the team names from the show: always, or only a name that is not empty and
     // differs from the stored one.
     void TakeNewTeamNames(const ShowInfo2& record, bool always);
@@ -136,6 +145,8 @@ private:
     bool m_bModified = false;
     std::string m_strTitle;
     std::string m_strPathName;
+    // The title without the connection: shown again when it ends.
+    std::string m_strOwnTitle;
     std::function<void(const std::string&)> m_onTitle;
 };
 

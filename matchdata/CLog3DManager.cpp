@@ -85,6 +85,9 @@ void CLog3DManager::Reset() {
     m_nCursor = 0;
     m_nInterval = kNormalInterval;
     m_nElapse = kTimerPeriod;
+    // No reader refills a live match's cycles: kept, they would show through the gaps of the
+    // next match, which may also join later in its game.
+    if (m_nSource == kSourceLive) ReleaseEveryCycle();
     if (!m_pReader) return;
     ReleaseAll();
     // A cycle past the walk (one a jump made) keeps copies of its own texts, not shares that
@@ -110,6 +113,11 @@ int CLog3DManager::ReleaseAll() {
         last = i;
     }
     return last;
+}
+
+void CLog3DManager::ReleaseEveryCycle() {
+    for (std::unique_ptr<CycleObjects>& cycle : m_Cycles) cycle.reset();
+    EnsureCycle(0, 1);
 }
 
 void CLog3DManager::SetTeamName(int side, const std::string& name) {

@@ -21,6 +21,7 @@ public:
     static constexpr unsigned kTimerId = 20;
     static constexpr int kNormalInterval = 100;
     static constexpr int kTimerPeriod = 33;
+    static constexpr int kSourceLive = 1;
 
     explicit CLog3DManager(CLogDocument* document);
     ~CLog3DManager();
@@ -126,6 +127,8 @@ private:
     // The reader for the log's header and the source it stands for; none for a log that no
     // reader takes.
     std::unique_ptr<CLogFormat> MakeReader(platform::Archive& ar, int& source);
+    // Frees every cycle and makes cycle 0 afresh, as a new store has it.
+    void ReleaseEveryCycle();
 
     // One slot per cycle up to the highest created, empty until the cycle is created.
     std::vector<std::unique_ptr<CycleObjects>> m_Cycles;

@@ -1,5 +1,7 @@
 #include "matchdata/CycleState.h"
 
+#include <cstdio>
+
 namespace {
 
 // The soccer server's play modes, in its order.
@@ -40,11 +42,28 @@ const char* const kPlayModeNames[CCycleInfo::kPlayModes] = {
     "Back_pass right",
     "Free_kick_fault left",
     "Free_kick_fault right",
+    "Catch fault left",
+    "Catch fault right",
+    "Indirect free kick left",
+    "Indirect free kick right",
+    "Penalty setup left",
+    "Penalty setup right",
+    "Penalty ready left",
+    "Penalty ready right",
+    "Penalty taken left",
+    "Penalty taken right",
+    "Penalty miss left",
+    "Penalty miss right",
+    "Penalty score left",
+    "Penalty score right",
+    "Illegal defense left",
+    "Illegal defense right",
 };
 
 }  // namespace
 
-const char* CCycleInfo::GetPlayModeName() {
-    if (m_nPlayMode < 0 || m_nPlayMode >= kPlayModes) m_nPlayMode = 0;
-    return kPlayModeNames[m_nPlayMode];
+const char* CCycleInfo::PlayModeName(int mode, PlayModeNumber& number) {
+    if (mode >= 0 && mode < kPlayModes) return kPlayModeNames[mode];
+    std::snprintf(number, sizeof number, "%d", mode);
+    return number;
 }

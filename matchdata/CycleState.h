@@ -23,11 +23,15 @@ public:
     }
     // The referee's calls among the cycle's messages (what the heads-up display shows).
     void SetRefereeCalls(SharedText calls) { m_strRefereeCalls = std::move(calls); }
-    // The name of the record's play mode; a mode outside 0..35 is first set to 0 (no name).
-    const char* GetPlayModeName();
+    // Room for a play mode the name table lacks, written as its number.
+    using PlayModeNumber = char[12];
+    // The name of a play mode; a mode the table lacks is written into number as its number,
+    // and the result points there.
+    static const char* PlayModeName(int mode, PlayModeNumber& number);
+    const char* GetPlayModeName(PlayModeNumber& number) const { return PlayModeName(m_nPlayMode, number); }
     std::string GetMessage() const { return m_strMessage.str(); }
 
-    static constexpr int kPlayModes = 36;
+    static constexpr int kPlayModes = 52;
 
     int m_nPlayMode = 0;      // the server's play-mode number
     std::int16_t m_nBoard = 0;  // message board of the cycle's message

@@ -47,9 +47,8 @@ const char g_szDebugExtra[] = "";
 int g_bReplayBlink = 0;
 std::uint32_t g_dwReplayBlinkTick = 0;
 
-int PlayModeOf(CCycleInfo* info, int cycle) {
+int PlayModeOf(const CCycleInfo* info, int cycle) {
     if (!info) return cycle == 0 ? 1 : kPlayingOn;
-    info->GetPlayModeName();
     return info->m_nPlayMode;
 }
 
@@ -123,9 +122,8 @@ void CStadiumScene::DrawTimeAndPlayMode(engine::Camera* camera) {
     if (!m_pLogManager->GetBallState(k)) return;
     CCycleInfo* info = m_pLogManager->GetCycleInfo(k);
     const int mode = PlayModeOf(info, k);
-    CCycleInfo named;
-    named.m_nPlayMode = mode;
-    const char* name = named.GetPlayModeName();
+    CCycleInfo::PlayModeNumber number;
+    const char* name = CCycleInfo::PlayModeName(mode, number);
 
     const std::uint32_t now = platform::GetTickCount();
     if (m_dwHudMessageTick != 0) {

@@ -29,6 +29,7 @@ public:
         int result;
         std::string server;
         int channel;
+        int timeout = 0;  // 0 leaves the dialog's
     };
     struct Shown {
         std::string server;
@@ -38,6 +39,12 @@ public:
 
     std::deque<Answer> answers;
     std::vector<Shown> shown;
+    int showsTaken = 0;  // shows the link has handed over
+
+    void OnShowInfo(ShowInfo2* record) override {
+        ++showsTaken;
+        CTavrinoxDoc::OnShowInfo(record);
+    }
 
 protected:
     int RunConnectionDialog(CServerConnectionDlg& dialog) override {
@@ -48,6 +55,7 @@ protected:
         if (a.result == platform::IdOk) {
             dialog.m_strServer = a.server;
             dialog.m_nChannel = a.channel;
+            if (a.timeout) dialog.m_nTimeout = a.timeout;
         }
         return a.result;
     }

@@ -85,21 +85,26 @@ TEST(CLog3DManager, TeamNamesAreCutAndRecreateCycleZero) {
     EXPECT_STREQ(store.GetTeamInfo(0, 0)->m_szName, "");
 }
 
-TEST(CLog3DManager, ResetKeepsLiveCyclesAndFreesALoadedLog) {
+TEST(CLog3DManager, ResetEmptiesALiveMatchAndFreesALoadedLog) {
     CLog3DManager live(nullptr);
-    live.m_nSource = 1;
+    live.m_nSource = CLog3DManager::kSourceLive;
     live.m_bLive = 1;
+    live.SetLeftTeamName("Left");
     live.EnsureCycle(3, 0);
     live.GetTeamInfo(1, 3)->m_nScore = 2;
-    live.m_nCount = 4;
+    // Beyond the reach of the release walk.
+    live.EnsureCycle(5000, 0);
+    live.m_nCount = 5001;
     live.m_bLoaded = 1;
     live.Reset();
     EXPECT_EQ(live.m_nCount, 0);
     EXPECT_EQ(live.m_bLoaded, 0);
     EXPECT_EQ(live.m_bLive, 0);
-    EXPECT_EQ(live.m_nSource, 1);
-    ASSERT_NE(live.GetTeamInfo(1, 3), nullptr);
-    EXPECT_EQ(live.GetTeamInfo(1, 3)->m_nScore, 2);
+    EXPECT_EQ(live.m_nSource, CLog3DManager::kSourceLive);
+    EXPECT_EQ(live.GetTeamInfo(1, 3), nullptr);
+    EXPECT_EQ(live.GetBallState(5000), nullptr);
+    ASSERT_NE(live.GetTeamInfo(0, 0), nullptr) << "cycle 0 is there, as in a new store";
+    EXPECT_STREQ(live.GetTeamInfo(0, 0)->m_szName, "");
 
     logbuilder::LogWriter w;
     w.UlgHeader(3).V3Show(logbuilder::V3Show(1)).V3Show(logbuilder::V3Show(2));

@@ -4,31 +4,38 @@
 
 #include "matchdata/CLog3DManager.h"
 
-TEST(CCycleInfo, PlayModeNamesFollowTheServersOrder) {
+TEST(CCycleInfo, PlayModeNamesFollowTheServersOrderAndNumberTheRest) {
     struct Case {
         int mode;
         const char* name;
-        int stored;  // the record's mode afterwards
     };
-    const Case cases[] = {{0, "", 0},
-                          {1, "Before kick off", 1},
-                          {3, "Playing on", 3},
-                          {6, "Kick in left", 6},
-                          {14, "Goal left", 14},
-                          {16, "Drop_ball", 16},
-                          {21, "First half over", 21},
-                          {23, "Human judge", 23},
-                          {28, "Foul multiple_attack left", 28},
-                          {32, "Back_pass left", 32},
-                          {35, "Free_kick_fault right", 35},
-                          {36, "", 0},
-                          {-1, "", 0},
-                          {1000, "", 0}};
+    const Case cases[] = {{0, ""},
+                          {1, "Before kick off"},
+                          {3, "Playing on"},
+                          {6, "Kick in left"},
+                          {14, "Goal left"},
+                          {16, "Drop_ball"},
+                          {21, "First half over"},
+                          {23, "Human judge"},
+                          {28, "Foul multiple_attack left"},
+                          {32, "Back_pass left"},
+                          {35, "Free_kick_fault right"},
+                          {36, "Catch fault left"},
+                          {38, "Indirect free kick left"},
+                          {41, "Penalty setup right"},
+                          {46, "Penalty miss left"},
+                          {49, "Penalty score right"},
+                          {51, "Illegal defense right"},
+                          {52, "52"},
+                          {127, "127"},
+                          {-1, "-1"},
+                          {-2147483647 - 1, "-2147483648"}};
     for (const Case& c : cases) {
         CCycleInfo info;
         info.m_nPlayMode = c.mode;
-        EXPECT_STREQ(info.GetPlayModeName(), c.name) << "mode " << c.mode;
-        EXPECT_EQ(info.m_nPlayMode, c.stored) << "mode " << c.mode;
+        CCycleInfo::PlayModeNumber number;
+        EXPECT_STREQ(info.GetPlayModeName(number), c.name) << "mode " << c.mode;
+        EXPECT_EQ(info.m_nPlayMode, c.mode) << "the stored mode is left as it came";
     }
 }
 

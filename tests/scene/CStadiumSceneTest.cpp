@@ -448,8 +448,11 @@ TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
         {0, 3, 0, "", "- PLAYING ON"},
         {2001, 0, 0, "", "- PLAYING ON"},
         {0, 0, 0, "", "- "},
-        {2001, 77, 0, "", "- "},
-        {0, 77, 0, "", "- "},
+        {2001, 0, 0, "", "- "},
+        {0, 38, 0, "", "- INDIRECT FREE KICK LEFT"},
+        {100, 77, 0, "", "77"},
+        {2001, 77, 0, "", "77"},
+        {0, 77, 0, "", "- 77"},
     };
     int k = 40;
     for (const Step& s : steps) {
@@ -459,7 +462,7 @@ TEST_F(HudTest, TheMessageLineHoldsATextForTwoSecondsUnlessAHigherModeComes) {
         scene.RenderFrame();
         EXPECT_EQ(scene.m_strHudMessage, s.shown) << "cycle " << k - 1;
     }
-    EXPECT_EQ(store.GetCycleInfo(k - 1)->m_nPlayMode, 0) << "an unknown mode is cleared";
+    EXPECT_EQ(store.GetCycleInfo(k - 1)->m_nPlayMode, 77) << "a mode without a name is left as it came";
 
     g_now += 2001;
     Cycle(42, 3);
