@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/stream/Stream.h"
+#include "engine/base/Chunk.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/Keyframes.h"
+#include "engine/base/Keyframes.h"
 #include "engine/scene/Clump.h"
-#include "engine/stream/Chunk.h"
+#include "engine/base/Chunk.h"
 
 // The clump animations built from the keyframe animations on a clump's frames, and their
 // keyframe chunk.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/stream/Stream.h"
+#include "engine/base/Chunk.h"
 
 namespace engine {
 

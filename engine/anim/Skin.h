@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/anim/SkinWeights.h"
+#include "engine/base/SkinWeights.h"
 #include "engine/scene/Clump.h"
-#include "engine/stream/Chunk.h"
+#include "engine/base/Chunk.h"
 
 // Skinning: the vertices of a clump's first atomic follow the clump's frames.
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/scene/Matrix.h"
+#include "engine/base/Matrix.h"
 
 // Immediate-mode drawing into the camera in update. Both modes take the texture from the
 // texture raster render state (none: untextured) and honour the other render states.

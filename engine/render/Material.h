@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
-#include "engine/scene/Matrix.h"
-#include "engine/stream/Chunk.h"
+#include "engine/base/Matrix.h"
+#include "engine/base/Chunk.h"
 
 // What the renderer draws a triangle with, and the triangles of a mesh.
 namespace engine {

@@ -185,6 +185,8 @@ struct Renderer {
     bool batching = false;
     std::vector<QueuedDraw> queue;
     std::vector<int> order;
+    // The draws of the sorted queue: each the start of a run in order, one past the last run's end.
+    std::vector<std::size_t> runs;
     // Moving meshes of the open batch in world space: their vertices, their ranges' indices
     // as queued, and those indices again in the order they are drawn.
     GLuint movingVao = 0, movingVbo = 0, movingIbo = 0;
@@ -806,31 +808,35 @@ void FlushBatch() {
         const DrawState &da = r.queue[a].d, &db = r.queue[b].d;
         return std::tie(da.features, da.texture, da.sampler, a) < std::tie(db.features, db.texture, db.sampler, b);
     });
+    // One draw for each run of ranges that OneDraw joins, one for each range of a kept mesh.
+    r.runs.clear();
+    for (std::size_t k = 0; k < r.order.size(); ++k)
+        if (r.runs.empty() || !OneDraw(r.queue[r.order[r.runs.back()]], r.queue[r.order[k]])) r.runs.push_back(k);
+    r.runs.push_back(r.order.size());
     // The moving meshes' vertices and indices in the order drawn, each draw's vertices one
     // stretch that holds only those its triangles use, so that the driver shades no other;
-    // sent in one update each.
+    // sent in one update each. A run's indices lie side by side.
     if (r.movingCount > 0) {
         r.movingSent.clear();
         r.movingDrawn.clear();
         r.movingDraw.assign(r.movingCount, 0);
         r.movingSlot.resize(r.movingCount);
-        std::uint32_t draw = 0;
-        const QueuedDraw* previous = nullptr;
-        for (const int i : r.order) {
-            QueuedDraw& q = r.queue[i];
-            if (q.mesh) continue;
-            if (!previous || !OneDraw(*previous, q)) ++draw;
-            previous = &q;
-            const std::uint32_t* from = r.movingIndices.data() + q.first;
-            q.first = static_cast<int>(r.movingDrawn.size());
-            for (int k = 0; k < q.count; ++k) {
-                const std::uint32_t v = from[k];
-                if (r.movingDraw[v] != draw) {
-                    r.movingDraw[v] = draw;
-                    r.movingSlot[v] = static_cast<std::uint32_t>(r.movingSent.size());
-                    r.movingSent.push_back(r.movingVertices[v]);
+        for (std::size_t run = 0; run + 1 < r.runs.size(); ++run) {
+            if (r.queue[r.order[r.runs[run]]].mesh) continue;
+            const auto draw = static_cast<std::uint32_t>(run + 1);
+            for (std::size_t k = r.runs[run]; k < r.runs[run + 1]; ++k) {
+                QueuedDraw& q = r.queue[r.order[k]];
+                const std::uint32_t* from = r.movingIndices.data() + q.first;
+                q.first = static_cast<int>(r.movingDrawn.size());
+                for (int i = 0; i < q.count; ++i) {
+                    const std::uint32_t v = from[i];
+                    if (r.movingDraw[v] != draw) {
+                        r.movingDraw[v] = draw;
+                        r.movingSlot[v] = static_cast<std::uint32_t>(r.movingSent.size());
+                        r.movingSent.push_back(r.movingVertices[v]);
+                    }
+                    r.movingDrawn.push_back(r.movingSlot[v]);
                 }
-                r.movingDrawn.push_back(r.movingSlot[v]);
             }
         }
         glBindVertexArray(r.movingVao);
@@ -838,14 +844,11 @@ void FlushBatch() {
         Upload(GL_ELEMENT_ARRAY_BUFFER, r.movingIbo, r.movingIndexCapacity, r.movingDrawn.data(),
                static_cast<int>(r.movingDrawn.size()));
     }
-    for (std::size_t k = 0; k < r.order.size(); ++k) {
-        const QueuedDraw& q = r.queue[r.order[k]];
-        int count = q.count;
-        if (q.mesh) {
-            --q.mesh->queued;
-        } else {
-            while (k + 1 < r.order.size() && OneDraw(q, r.queue[r.order[k + 1]])) count += r.queue[r.order[++k]].count;
-        }
+    for (std::size_t run = 0; run + 1 < r.runs.size(); ++run) {
+        const QueuedDraw& q = r.queue[r.order[r.runs[run]]];
+        int count = 0;
+        for (std::size_t k = r.runs[run]; k < r.runs[run + 1]; ++k) count += r.queue[r.order[k]].count;
+        if (q.mesh) --q.mesh->queued;
         const Program* p = Apply(q.d, q.zTest, q.zWrite);
         if (!p) continue;
         glBindVertexArray(q.vao);

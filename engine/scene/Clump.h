@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/stream/Chunk.h"
+#include "engine/base/Chunk.h"
 #include "engine/scene/Frame.h"
-#include "engine/anim/SkinWeights.h"
+#include "engine/base/SkinWeights.h"
 #include "engine/render/Material.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/stream/Chunk.h"
-#include "engine/anim/Keyframes.h"
-#include "engine/scene/Matrix.h"
+#include "engine/base/Chunk.h"
+#include "engine/base/Keyframes.h"
+#include "engine/base/Matrix.h"
 
 namespace engine {
 

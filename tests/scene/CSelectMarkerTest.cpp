@@ -2,7 +2,7 @@
 #include <string>
 
 #include "EngineTestKit.h"
-#include "engine/scene/Matrix.h"
+#include "engine/base/Matrix.h"
 #include "engine/stream/Stream.h"
 #include "platform/TickCount.h"
 #include "scene/CSelectMarker.h"

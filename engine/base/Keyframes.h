@@ -4,7 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/scene/Matrix.h"
+#include "engine/base/Matrix.h"
 
 // Named keyframe animations on frames.
 namespace engine {

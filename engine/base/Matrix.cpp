@@ -1,4 +1,4 @@
-#include "engine/scene/Matrix.h"
+#include "engine/base/Matrix.h"
 
 #include <limits>
 

@@ -1,0 +1,2 @@
+#include "engine/mid/Mid.h"
+#include "engine/base/Low.h"
