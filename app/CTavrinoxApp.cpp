@@ -53,6 +53,23 @@ void DriverOnItsOwnThread() {
     setenv("MESA_DEBUG", "silent", 0);
 }
 
+// While it lives, and when asked to, every message box goes to the terminal.
+class TerminalBoxes {
+public:
+    explicit TerminalBoxes(bool wanted) : m_bWanted(wanted) {
+        if (m_bWanted) m_Former = platform::SetMessageBoxHandler({});
+    }
+    ~TerminalBoxes() {
+        if (m_bWanted) platform::SetMessageBoxHandler(m_Former);
+    }
+    TerminalBoxes(const TerminalBoxes&) = delete;
+    TerminalBoxes& operator=(const TerminalBoxes&) = delete;
+
+private:
+    bool m_bWanted;
+    platform::MessageBoxHandler m_Former;
+};
+
 }  // namespace
 
 CTavrinoxApp::CTavrinoxApp() = default;
@@ -86,6 +103,10 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
         platform::MessageBox(info.m_strError, "Tavrinox", platform::MbOk | platform::MbIconWarning);
         return false;
     }
+    // A print command shows no window, so no box may wait for a user: its boxes, from the
+    // open to the print, go to the terminal.
+    const TerminalBoxes terminal(info.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                                 info.m_nShellCommand == CCommandLineInfo::FilePrintTo);
     if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
         if (!m_pDocument->OnNewDocument()) return false;
     } else if (!OpenDocumentFile(info.m_strFileName)) {
@@ -149,7 +170,12 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
     m_pMainFrame->layout()->activate();  // the hidden frame still gives the view its size
     CTavrinoxView* view = m_pMainFrame->GetView();
     view->grabFramebuffer();
-    if (!view->IsBuilt()) {
+    if (!view->GetContext()) {
+        std::fprintf(stderr, "Tavrinox: the frame could not be printed: there is no OpenGL to draw with.\n");
+        return false;
+    }
+    // The engine's own message has said why.
+    if (!view->CanDraw()) {
         std::fprintf(stderr, "Tavrinox: the frame could not be printed: the view could not draw it.\n");
         return false;
     }
