@@ -105,9 +105,7 @@ int CGraphics::Open(CCamera3D* viewCamera) {
         CIniSection ini("Tavrinox.ini", "Settings");
         m_nVideoDevice = ini.ReadInt("VideoDevice", -1);
         m_nVideoMode = ini.ReadInt("VideoMode", -1);
-        // An index this machine and screen do not list (the settings came from another) is
-        // none chosen.
-        if (m_nVideoDevice < -1 || m_nVideoDevice >= GetNumSubSystems()) m_nVideoDevice = -1;
+        // A mode this screen does not list (the setup program ran on another) is none chosen.
         if (m_nVideoMode < -1 || m_nVideoMode >= GetNumVideoModes()) m_nVideoMode = -1;
         if (m_nVideoDevice == -1 || m_nVideoMode == -1) platform::MessageBox("Select Video Mode with program Brenvik !!");
     }

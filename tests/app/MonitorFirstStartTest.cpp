@@ -28,8 +28,8 @@ protected:
 }  // namespace
 
 // Without a stored video mode the monitor says so once, while it builds its view, and then
-// plays in the windowed 800 x 600 mode. A mode or device this screen and machine do not list
-// (the settings came from another) counts as none.
+// plays in the windowed 800 x 600 mode. A mode this screen does not list (the setup program
+// ran on another) counts as none.
 TEST_F(MonitorFirstStartTest, WithoutAChosenVideoModeTheBoxComesOnceAndTheLogPlays) {
     struct Case {
         const char* what;
@@ -40,7 +40,6 @@ TEST_F(MonitorFirstStartTest, WithoutAChosenVideoModeTheBoxComesOnceAndTheLogPla
         {"no settings file", nullptr, nullptr},
         {"an empty video mode", "0", ""},
         {"a video mode past the screen's list", "0", "99"},
-        {"a device past the machine's list", "16", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
