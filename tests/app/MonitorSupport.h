@@ -85,6 +85,11 @@ protected:
     Run RunProgram(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& changes = {}) {
         QProcess monitor;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Under AddressSanitizer the leak check at exit finds blocks of OpenGL libraries that
+        // Qt has unloaded by then, which no suppression can name, and would change the exit
+        // code: the program's own leaks are watched in the tests that run it in-process.
+        const QString asan = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
         for (const auto& [name, value] : changes) {
             if (value.isEmpty())
                 environment.remove(name);
