@@ -18,6 +18,14 @@ namespace {
 constexpr int kStartPlayer = 32781;
 constexpr int kExit = 57665;
 
+// ThreadSanitizer ends a program that drew with its own exit code, when Mesa's driver, whose
+// calls it is told to ignore, is unloaded at the exit.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kOwnExitCode = false;
+#else
+constexpr bool kOwnExitCode = true;
+#endif
+
 class MonitorStartTest : public MonitorTest {
 protected:
     void StartWithoutOpenGL();
@@ -88,7 +96,7 @@ TEST_F(MonitorStartTest, PrintingFromTheCommandLineWaitsForNoBox) {
         platform::WritePrivateProfileString("Settings", "VideoMode", c.videoMode.c_str(), "Tavrinox.ini");
         const Run run = RunProgram({"--print-to-pdf", QString::fromStdString(pdf), QString::fromStdString(c.log)});
         ASSERT_TRUE(run.finished) << run.said;
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.said;
+        if (kOwnExitCode) EXPECT_EQ(run.exitCode, c.exitCode) << run.said;
         EXPECT_THAT(run.said, testing::HasSubstr(c.said));
         EXPECT_EQ(std::filesystem::exists(pdf), c.exitCode == 0);
     }
