@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -29,7 +30,10 @@ CMainFrame::CMainFrame(CTavrinoxDoc* document, CTavrinoxApp* app)
     };
     connect(qApp, &QGuiApplication::focusWindowChanged, this, keepKeyboard);
     connect(qApp, &QApplication::focusChanged, this, keepKeyboard);
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) connect(menu, &QMenu::aboutToHide, this, keepKeyboard);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        connect(menu, &QMenu::aboutToHide, this, keepKeyboard);
+        menu->installEventFilter(this);
+    }
     // The menu bar keeps the focus when its keyboard navigation ends (Escape after Alt),
     // without a sign of its own.
     menuBar()->installEventFilter(this);
@@ -84,17 +88,22 @@ void CMainFrame::FitToFrame() {
     if (minimumSize() != client || maximumSize() != client) setFixedSize(client);
 }
 
+// Escape in a menu closes it and leaves the menu bar in its keyboard navigation, which would
+// keep the keys until a second Escape: once the last menu has closed, the view takes them.
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == menuBar() && event->type() == QEvent::KeyPress)
-        QMetaObject::invokeMethod(this, [this] { KeepKeyboardInView(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::KeyPress) {
+        const bool escapedMenu = qobject_cast<QMenu*>(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (watched == menuBar() || escapedMenu)
+            QMetaObject::invokeMethod(this, [this, escapedMenu] { KeepKeyboardInView(escapedMenu); }, Qt::QueuedConnection);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::KeepKeyboardInView() {
+void CMainFrame::KeepKeyboardInView(bool leaveMenuBar) {
     QWindow* surface = m_pView->GetSurface();
     if (QGuiApplication::focusWindow() == surface || !isActiveWindow() || !surface->isExposed()) return;
-    const bool menuOpen = QApplication::activePopupWidget() || (menuBar()->hasFocus() && menuBar()->activeAction());
-    if (menuOpen || QApplication::activeModalWidget()) return;
+    const bool menuBarNavigates = !leaveMenuBar && menuBar()->hasFocus() && menuBar()->activeAction();
+    if (QApplication::activePopupWidget() || menuBarNavigates || QApplication::activeModalWidget()) return;
     // The view's container hands the keyboard on to the window it holds.
     if (!m_pView->hasFocus()) m_pView->setFocus(Qt::OtherFocusReason);
     surface->requestActivate();

@@ -31,8 +31,9 @@ public:
     void ApplyVideoMode();
 
     // Gives the view's window the keyboard while the frame is the active window and no menu
-    // or dialog is open, so that the camera keys reach it.
-    void KeepKeyboardInView();
+    // or dialog is open, so that the camera keys reach it; the menu bar's keyboard navigation
+    // keeps it unless it is to be left.
+    void KeepKeyboardInView(bool leaveMenuBar = false);
 
 protected:
     bool event(QEvent* event) override;

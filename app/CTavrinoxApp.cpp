@@ -52,6 +52,23 @@ void DriverOnItsOwnThread() {
     setenv("MESA_DEBUG", "silent", 0);
 }
 
+// While it lives, and when asked to, every message box goes to the terminal.
+class TerminalBoxes {
+public:
+    explicit TerminalBoxes(bool wanted) : m_bWanted(wanted) {
+        if (m_bWanted) m_Former = platform::SetMessageBoxHandler({});
+    }
+    ~TerminalBoxes() {
+        if (m_bWanted) platform::SetMessageBoxHandler(m_Former);
+    }
+    TerminalBoxes(const TerminalBoxes&) = delete;
+    TerminalBoxes& operator=(const TerminalBoxes&) = delete;
+
+private:
+    bool m_bWanted;
+    platform::MessageBoxHandler m_Former;
+};
+
 }  // namespace
 
 void CTavrinoxApp::SetRendererEnvironment(unsigned cores) {
@@ -90,9 +107,12 @@ bool CTavrinoxApp::InitInstance(const std::vector<std::string>& arguments) {
         return false;
     }
     const bool printing = info.m_nShellCommand == CCommandLineInfo::FilePrint || info.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    // A print command shows no window, so no box may wait for a user: its boxes, from the
+    // open to the print, go to the terminal.
+    const TerminalBoxes terminal(printing);
     if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
         if (!m_pDocument->OnNewDocument()) return false;
-    } else if (!(printing ? OpenOnTheTerminal(info.m_strFileName) : OpenDocumentFile(info.m_strFileName))) {
+    } else if (!OpenDocumentFile(info.m_strFileName)) {
         return false;
     } else if (printing) {
         if (PrintFirstFrame(info)) m_nExitCode = 0;
@@ -113,15 +133,6 @@ bool CTavrinoxApp::OpenDocumentFile(const std::string& path) {
     if (!m_pDocument->OnOpenDocument(path)) return false;
     m_RecentFiles.Add(path);
     return true;
-}
-
-// Printing shows no window, so a file the open refuses is said on the terminal, not in a box
-// that would wait for a user.
-bool CTavrinoxApp::OpenOnTheTerminal(const std::string& path) {
-    const platform::MessageBoxHandler shown = platform::SetMessageBoxHandler(platform::MessageToTerminal);
-    const bool opened = OpenDocumentFile(path);
-    platform::SetMessageBoxHandler(shown);
-    return opened;
 }
 
 bool CTavrinoxApp::OnOpenRecentFile(std::size_t index) {
@@ -162,7 +173,12 @@ bool CTavrinoxApp::PrintFirstFrame(const CCommandLineInfo& info) {
     m_pMainFrame->layout()->activate();  // the hidden frame still gives the view its size
     CTavrinoxView* view = m_pMainFrame->GetView();
     view->grabFramebuffer();
-    if (!view->IsBuilt()) {
+    if (!view->GetContext()) {
+        std::fprintf(stderr, "Tavrinox: the frame could not be printed: there is no OpenGL to draw with.\n");
+        return false;
+    }
+    // The engine's own message has said why.
+    if (!view->CanDraw()) {
         std::fprintf(stderr, "Tavrinox: the frame could not be printed: the view could not draw it.\n");
         return false;
     }

@@ -32,8 +32,6 @@ public:
     void OnAppAbout();
     // Opens a log into the document; a log that opened goes first in the recent-file list.
     bool OpenDocumentFile(const std::string& path);
-    // OpenDocumentFile with the open's boxes on the terminal, for a print from the command line.
-    bool OpenOnTheTerminal(const std::string& path);
     // Opens the recent-file list's entry; an entry that fails to open leaves the list.
     bool OnOpenRecentFile(std::size_t index);
     const CRecentFileList& GetRecentFiles() const { return m_RecentFiles; }

@@ -17,7 +17,9 @@
 #include <mutex>
 
 #include "app/CTavrinoxDoc.h"
+#include "engine/core/Engine.h"
 #include "matchdata/CLog3DManager.h"
+#include "platform/MessageBox.h"
 #include "scene/GlobalPointers.h"
 
 namespace {
@@ -152,12 +154,39 @@ void CTavrinoxView::AddFrameShownHandler(std::function<bool()> handler) {
     m_FrameShownHandlers.push_back(std::move(handler));
 }
 
+bool CTavrinoxView::CanDraw() const {
+    const CCamera3D* camera = m_Scene.GetCamera();
+    return IsBuilt() && camera && camera->GetCamera();
+}
+
 QImage CTavrinoxView::grabFramebuffer() {
-    if (!m_pOffscreenContext && !StartOffscreen()) return {};
+    if (!StartContext()) return {};
     MakeCurrent();
     initializeGL();
-    paintGL();
+    if (!m_bBusy) {
+        m_bBusy = true;
+        OnDraw();
+        m_bBusy = false;
+    }
     return m_Frame;
+}
+
+// A view on the screen tells the user once; a hidden one (printing from the command line)
+// leaves it to its caller. The box's own paints find the attempt made and only clear.
+bool CTavrinoxView::StartContext() {
+    if (m_pOffscreenContext) return true;
+    if (m_bNoOpenGL) return false;
+    if (StartOffscreen()) return true;
+    m_bNoOpenGL = true;
+    if (isVisible()) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Couldn't start engine , Error(%d)\n\nThere is no OpenGL 3.3 to draw with: no graphics driver, "
+                      "or one that cannot start. The match cannot be shown.",
+                      engine::ErrNoContext);
+        platform::MessageBox(text, "Tavrinox", platform::MbOk | platform::MbIconError);
+    }
+    return false;
 }
 
 bool CTavrinoxView::StartOffscreen() {
@@ -170,21 +199,30 @@ bool CTavrinoxView::StartOffscreen() {
     surface->setFormat(format);
     surface->create();
     if (!context->create() || !context->makeCurrent(surface.get())) return false;
+    // A driver may hand out an older version than asked for, which the engine cannot draw with.
+    if (context->format().version() < qMakePair(3, 3)) return false;
     m_pOffscreenContext = std::move(context);
     m_pOffscreen = std::move(surface);
     return true;
 }
 
-// The frame is drawn before the backing store begins its paint: building the view at the
-// first may show a box, whose event loop paints this window too. The frame goes straight into
-// the backing store, stretched by the engine when the window is not 800 x 600.
+// The view is built before the backing store begins its paint: building at the first may show
+// a box, whose event loop paints this window too.
 void CTavrinoxView::PaintSurface() {
-    if (m_bSurfacePainting || !m_pSurface->isExposed()) return;
-    if (m_pOffscreenContext || StartOffscreen()) {
+    if (m_bBusy || !m_pSurface->isExposed()) return;
+    if (StartContext()) {
         MakeCurrent();
         initializeGL();
     }
-    m_bSurfacePainting = true;
+    m_bBusy = true;
+    ShowFrame();
+    m_bBusy = false;
+    FrameShown();
+}
+
+// The frame goes straight into the backing store, stretched by the engine when the window is
+// not 800 x 600; without a context it is the clear colour.
+void CTavrinoxView::ShowFrame() {
     QBackingStore& store = m_pSurface->Store();
     const QRect whole(QPoint(0, 0), m_pSurface->size());
     if (store.size() != whole.size()) store.resize(whole.size());
@@ -195,7 +233,7 @@ void CTavrinoxView::PaintSurface() {
     const bool direct = image && image->size() == whole.size() &&
                         (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied);
     m_pShowImage = direct ? image : &m_Frame;
-    if (m_pOffscreenContext) paintGL();
+    OnDraw();
     m_pShowImage = &m_Frame;
     if (!direct) {
         // A backing store that is no picture of the window's size in a 32-bit format: the frame
@@ -208,8 +246,6 @@ void CTavrinoxView::PaintSurface() {
     }
     store.endPaint();
     store.flush(m_SurfaceRegion);
-    m_bSurfacePainting = false;
-    FrameShown();
 }
 
 void CTavrinoxView::FrameShown() {
@@ -240,15 +276,13 @@ void CTavrinoxView::MakeCurrent() {
 }
 
 void CTavrinoxView::initializeGL() {
-    if (m_bInitialised) return;
-    m_bInitialised = true;
-    if (!m_bBuilt && !m_bBuilding) Build();
+    if (m_State == BuildState::Unbuilt) Build();
 }
 
 // A box shown while building (the video mode not chosen, a model without geometry) runs an
 // event loop: until the last agent is made, ticks are skipped and paints only clear.
 void CTavrinoxView::Build() {
-    m_bBuilding = true;
+    m_State = BuildState::Building;
     m_pFormerHost = engine::SetHost(this);
     LoadScene(0);
 
@@ -301,8 +335,7 @@ void CTavrinoxView::Build() {
 
     m_Scene.SetCameraFromAgent(m_pCameramen[3].get());
     m_Scene.m_bEnabled = 1;
-    m_bBuilding = false;
-    m_bBuilt = true;
+    m_State = BuildState::Built;
     // A paint that came while building only cleared, and started no timer.
     if (m_pSurface->isExposed()) m_pSurface->requestUpdate();
 }
@@ -315,7 +348,7 @@ void CTavrinoxView::RemoveAndDelete(std::unique_ptr<Agent>& agent) {
 }
 
 void CTavrinoxView::Teardown() {
-    if (!m_bBuilt) return;
+    if (!IsBuilt()) return;
     m_Timer.KillTimer(kTimerId);
     m_nTimerId = 0;
     MakeCurrent();
@@ -335,21 +368,12 @@ void CTavrinoxView::Teardown() {
     // context still alive.
     ReleaseScene();
     engine::SetHost(m_pFormerHost);
-    m_bBuilt = false;
-}
-
-// A box shown while painting runs an event loop, whose paints wait for this one to end.
-void CTavrinoxView::paintGL() {
-    if (m_bPainting) return;
-    m_bPainting = true;
-    OnDraw();
-    m_bPainting = false;
+    m_State = BuildState::Unbuilt;
 }
 
 void CTavrinoxView::OnDraw() {
-    if (m_nTimerId == 0 && m_bBuilt) m_nTimerId = m_Timer.SetTimer(kTimerId, kTimerPeriod);
-    const CCamera3D* camera = m_Scene.GetCamera();
-    if (!m_bBuilt || !camera || !camera->GetCamera()) {
+    if (m_nTimerId == 0 && IsBuilt()) m_nTimerId = m_Timer.SetTimer(kTimerId, kTimerPeriod);
+    if (!CanDraw()) {
         // Without an engine nothing covers the view.
         QImage& image = *m_pShowImage;
         if (image.isNull()) image = QImage(kWidth, kHeight, QImage::Format_RGB32);
@@ -359,11 +383,8 @@ void CTavrinoxView::OnDraw() {
     RenderScene();
 }
 
-// A box shown during a tick or a paint (no sound device, the font folder refused) runs an
-// event loop: its ticks are skipped until the one that showed it has ended.
 void CTavrinoxView::OnTimer(unsigned) {
-    if (!m_bBuilt || m_bInTick || m_bPainting) return;
-    m_bInTick = true;
+    if (!IsBuilt() || m_bBusy) return;
     // The agents' updates make engine calls (the crowd's texture swap), and another context
     // may be current, such as the one Qt composes the main frame in.
     MakeCurrent();
@@ -372,11 +393,11 @@ void CTavrinoxView::OnTimer(unsigned) {
         m_pPublic->m_bAnimate = m_Scene.m_RenderOptions[OPT_PUBLIC_ANIMATION];
     }
     UpdateFromLog();
-    m_bInTick = false;
 }
 
 void CTavrinoxView::UpdateFromLog() {
-    if (!m_bBuilt) return;
+    if (!IsBuilt() || m_bBusy) return;
+    m_bBusy = true;
     CLog3DManager* store = m_pDocument ? m_pDocument->GetLogManager() : nullptr;
     const bool hookUp = store && !m_pDirector->m_pLogManager;
     if (hookUp) {
@@ -441,6 +462,7 @@ void CTavrinoxView::UpdateFromLog() {
             m_Scene.m_Marker.SetPosition(p);
         }
     }
+    m_bBusy = false;
     // The tick renders its frame now, in the view's window, rather than when the window's own
     // update request comes round some milliseconds later. A window never shown (printing from
     // the command line) draws when grabbed.
@@ -460,7 +482,7 @@ void CTavrinoxView::PostCameraKey(int type, float p3) {
 }
 
 void CTavrinoxView::OnKeyDown(unsigned key) {
-    if (!m_bBuilt) return;
+    if (!IsBuilt()) return;
     std::lock_guard lock(m_World.GetLock());
     if (key >= 0x30 && key <= 0x37) {
         if (m_World.CountMsgsOfType(MSG_FORCE_CAMERA) < kMaxQueuedOfType)

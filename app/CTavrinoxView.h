@@ -73,16 +73,19 @@ public:
 
     CTavrinoxDoc* GetDocument() const { return m_pDocument; }
     // Whether every agent has been built in the view's context.
-    bool IsBuilt() const { return m_bBuilt; }
+    bool IsBuilt() const { return m_State == BuildState::Built; }
+    // Whether the engine has a camera to draw the frame with.
+    bool CanDraw() const;
     // The window that shows the view's frames; it shows one after each paint.
     QWindow* GetSurface() const;
-    // The context the view draws in; null until the first paint or grab.
+    // The context the view draws in; null until the first paint or grab, and for good when
+    // the system gives no OpenGL 3.3.
     QOpenGLContext* GetContext() const;
     // Called after each frame has gone to the screen, for as long as it returns true. A
     // handler adds no handler.
     void AddFrameShownHandler(std::function<bool()> handler);
     // The frame the view draws now (drawn afresh, whether or not its window is shown); a null
-    // image when no context can be had.
+    // image when no context can be had (a view on the screen says so once in a box).
     QImage grabFramebuffer();
 
     // engine::Host. The frame goes into the view's picture, never into a framebuffer.
@@ -110,8 +113,8 @@ protected:
 
 private:
     class Surface;
+    // Builds the view at the first call with the context current.
     void initializeGL();
-    void paintGL();
     // Construction's engine and agent part, which needs the view's context.
     void Build();
     void Teardown();
@@ -123,21 +126,25 @@ private:
     // Posts a camera message unless three of its type are already queued.
     void PostCameraKey(int type, float p3);
 
-    // Makes the off-screen context; false when the system gives none.
+    // The view's context, made at the first call; false when the system gives none.
+    bool StartContext();
     bool StartOffscreen();
     // Draws a frame in the view's context (building the view at the first) and shows it.
     void PaintSurface();
+    // Draws the frame into the window's backing store and puts it on the screen.
+    void ShowFrame();
     void FrameShown();
 
     CTavrinoxDoc* m_pDocument;
     Surface* m_pSurface;  // owned by its container, a child widget
     platform::UiTimer m_Timer;
-    bool m_bBuilt = false;     // every agent made and registered
-    bool m_bBuilding = false;  // inside Build
-    bool m_bInTick = false;
-    bool m_bPainting = false;
-    bool m_bInitialised = false;  // initializeGL has run in the context
-    bool m_bSurfacePainting = false;
+    // Building: inside Build. A box shown then runs an event loop, whose ticks are skipped and
+    // whose paints only clear. Built: every agent made and registered.
+    enum class BuildState { Unbuilt, Building, Built };
+    BuildState m_State = BuildState::Unbuilt;
+    // A tick or a paint is under way: one that an event loop inside it would start is skipped.
+    bool m_bBusy = false;
+    bool m_bNoOpenGL = false;  // the system gave no context: said once, never tried again
     engine::Host* m_pFormerHost = nullptr;
     QImage m_Frame;                  // the frame drawn last off the surface, at the raster's size
     QRegion m_SurfaceRegion;         // the whole surface, made anew only when its size changes

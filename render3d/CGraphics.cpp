@@ -105,6 +105,8 @@ int CGraphics::Open(CCamera3D* viewCamera) {
         CIniSection ini("Tavrinox.ini", "Settings");
         m_nVideoDevice = ini.ReadInt("VideoDevice", -1);
         m_nVideoMode = ini.ReadInt("VideoMode", -1);
+        // A mode this screen does not list (the setup program ran on another) is none chosen.
+        if (m_nVideoMode < -1 || m_nVideoMode >= GetNumVideoModes()) m_nVideoMode = -1;
         if (m_nVideoDevice == -1 || m_nVideoMode == -1) platform::MessageBox("Select Video Mode with program Brenvik !!");
     }
     if (m_nVideoDevice == -1) m_nVideoDevice = GetCurrentSubSystem();

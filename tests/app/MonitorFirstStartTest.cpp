@@ -28,19 +28,25 @@ protected:
 }  // namespace
 
 // Without a stored video mode the monitor says so once, while it builds its view, and then
-// plays in the windowed 800 x 600 mode.
+// plays in the windowed 800 x 600 mode. A mode this screen does not list (the setup program
+// ran on another) counts as none.
 TEST_F(MonitorFirstStartTest, WithoutAChosenVideoModeTheBoxComesOnceAndTheLogPlays) {
     struct Case {
         const char* what;
-        bool settingsFile;
+        const char* device;  // null: no settings file
+        const char* mode;
     };
-    const Case cases[] = {{"no settings file", false}, {"an empty video mode", true}};
+    const Case cases[] = {
+        {"no settings file", nullptr, nullptr},
+        {"an empty video mode", "0", ""},
+        {"a video mode past the screen's list", "0", "99"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir / "config");
-        if (c.settingsFile) {
-            platform::WritePrivateProfileString("Settings", "VideoDevice", "0", "Tavrinox.ini");
-            platform::WritePrivateProfileString("Settings", "VideoMode", "", "Tavrinox.ini");
+        if (c.device) {
+            platform::WritePrivateProfileString("Settings", "VideoDevice", c.device, "Tavrinox.ini");
+            platform::WritePrivateProfileString("Settings", "VideoMode", c.mode, "Tavrinox.ini");
         }
         ModalBoxes boxes;
         ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));

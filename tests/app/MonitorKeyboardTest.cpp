@@ -8,6 +8,7 @@
 
 #include "MonitorSupport.h"
 #include "OwnDisplay.h"
+#include "RealInput.h"
 #include "app/CTavrinoxMenu.h"
 
 namespace {
@@ -16,12 +17,6 @@ class MonitorKeyboardTest : public MonitorTest {
 protected:
     void TypeAfterMenusAndDialogs();
     QWindow* Surface() { return View()->GetSurface(); }
-    // A key as the user types it: to the window that has the keyboard.
-    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWindow* focus = QGuiApplication::focusWindow();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key, modifiers);
-    }
     // Whether the director comes to force cameraman n, or with -1 none.
     bool ForcedCameraIs(int n) {
         return PumpUntil([&] {
@@ -33,39 +28,42 @@ protected:
 
 }  // namespace
 
-// The camera keys work as at the start after a menu has been opened and closed, by the mouse
-// or the keyboard, and after a dialog: the view has the keyboard again.
+// The camera keys work as at the start after a menu has been opened, by the mouse or the
+// keyboard, and closed with one Escape, and after a dialog: the view has the keyboard again.
+// Keys and clicks go through the X server, which sends them where a user's would go.
 TEST_F(MonitorKeyboardTest, CameraKeysWorkAfterAMenuOrADialog) { OnOwnDisplay([this] { TypeAfterMenusAndDialogs(); }); }
 
 void MonitorKeyboardTest::TypeAfterMenusAndDialogs() {
+    RealInput input;
+    ASSERT_TRUE(input.Ready()) << "no X test extension";
     ASSERT_TRUE(Start({FixturePath("s1_v1.rcg")}));
     CMainFrame* frame = app->GetMainFrame();
     QMenuBar* bar = frame->menuBar();
-    QAction* file = bar->actions().front();
     const auto popup = [] { return PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }); };
     const struct {
         const char* what;
         std::function<void()> interrupt;
     } cases[] = {
         {"a fresh start", [] {}},
-        {"a menu opened and closed with the mouse",
+        // Escape closes the menu and leaves the menu bar in its keyboard navigation, where it
+        // would keep the keys until a second Escape.
+        {"Alt+L, then Escape",
          [&] {
-             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+             input.Key("l", true);
              ASSERT_TRUE(popup());
-             QWidget* menu = QApplication::activePopupWidget();
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().bottomRight() + QPoint(200, 200));
+             input.Key("Escape");
          }},
-        {"Alt+F, then Escape twice",
+        {"a click on a menu title, then Escape",
          [&] {
-             Type(Qt::Key_F, Qt::AltModifier);
+             const QPoint title = bar->mapToGlobal(bar->actionGeometry(bar->actions().front()).center());
+             input.Click(title.x(), title.y());
              ASSERT_TRUE(popup());
-             Type(Qt::Key_Escape);
-             Type(Qt::Key_Escape);
+             input.Key("Escape");
          }},
         {"the about box, closed with Return",
          [&] {
-             QTimer::singleShot(300, [] {
-                 if (QWidget* about = QApplication::activeModalWidget()) QTest::keyClick(about, Qt::Key_Return);
+             QTimer::singleShot(300, [&] {
+                 if (QApplication::activeModalWidget()) input.Key("Return");
              });
              ASSERT_TRUE(frame->GetMenu()->Execute(57664));
          }},
@@ -74,12 +72,12 @@ void MonitorKeyboardTest::TypeAfterMenusAndDialogs() {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.interrupt();
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
         EXPECT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == Surface(); }));
         camera = (camera + 1) % 8;
-        Type(static_cast<Qt::Key>(Qt::Key_0 + camera));
+        input.Key(std::to_string(camera));
         EXPECT_TRUE(ForcedCameraIs(camera));
-        Type(Qt::Key_A);
+        input.Key("a");
         EXPECT_TRUE(ForcedCameraIs(-1));
     }
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/QtEventLoop.h"
 #include "app/CMainFrame.h"
@@ -70,6 +72,40 @@ protected:
     // Plays until the view has copied cycle n or later.
     bool PlayTo(int n) {
         return PumpUntil([&] { return Store()->m_nCursor >= n && View()->m_nLastCycle == Store()->m_nCursor; }, 60000);
+    }
+
+    // How a run of the program ended: whether it exited of itself, its code, its standard error.
+    struct Run {
+        bool finished;
+        int exitCode;
+        std::string said;
+    };
+    // The program itself, in the test's folder, with the environment changed as given (an
+    // empty value removes the variable); killed when it has not ended within a minute.
+    Run RunProgram(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& changes = {}) {
+        QProcess monitor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Under AddressSanitizer the leak check at exit finds blocks of OpenGL libraries that
+        // Qt has unloaded by then, which no suppression can name, and would change the exit
+        // code: the program's own leaks are watched in the tests that run it in-process.
+        const QString asan = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+        for (const auto& [name, value] : changes) {
+            if (value.isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
+        monitor.setProcessEnvironment(environment);
+        monitor.setWorkingDirectory(QString::fromStdString(dir.string()));
+        monitor.start(TAVRINOX_PROGRAM, arguments);
+        const bool finished = monitor.waitForFinished(60000);
+        if (!finished) {
+            monitor.kill();
+            monitor.waitForFinished(5000);
+        }
+        return {finished && monitor.exitStatus() == QProcess::NormalExit, monitor.exitCode(),
+                monitor.readAllStandardError().toStdString()};
     }
 
     std::filesystem::path dir;

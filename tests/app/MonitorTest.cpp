@@ -110,14 +110,18 @@ TEST_F(MonitorTest, PrintSwitchPrintsTheLogsFirstFrameIntoAPdfFile) {
     ExpectStadiumPage(RenderPdfPage(pdf, "tavrinox-print-first-frame"));
 }
 
-// A printer name Qt does not know would leave the default printer in its place.
+// A printer name Qt does not know would leave the default printer in its place. No window is
+// shown, so the terminal is told, and the box the program had before is back afterwards.
 TEST_F(MonitorTest, PrintSwitchToAnUnknownPrinterSaysSoAndPrintsNothing) {
     MessageBoxRecorder boxes;
     app = std::make_unique<CTavrinoxApp>();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(app->InitInstance({"--pt", "NoSuchPrinter", FixturePath("s1_v1.rcg")}));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("Tavrinox: There is no printer named NoSuchPrinter.\n"));
     EXPECT_EQ(app->ExitInstance(), 1);
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "There is no printer named NoSuchPrinter.");
+    EXPECT_EQ(boxes.count(), 0u);
+    platform::MessageBox("after the print");
+    EXPECT_EQ(boxes.count(), 1u);
 }
 
 // The program prints from its command line without showing its window: when there is no
@@ -133,24 +137,18 @@ TEST_F(MonitorTest, PrintSwitchWithoutAFrameSaysSoOnTheTerminalAndEndsWith1) {
         std::string said;
     } cases[] = {
         {"no context to draw in", FixturePath("s1_v1.rcg"),
-         "Tavrinox: the frame could not be printed: the view could not draw it.\n"},
+         "Tavrinox: the frame could not be printed: there is no OpenGL to draw with.\n"},
         {"a log without a cycle", empty, "Tavrinox: " + empty + " holds no match that Tavrinox can read.\n"},
         {"a missing log", empty + ".gone", "Tavrinox: " + empty + ".gone cannot be found.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QProcess monitor;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Without a display the off-screen platform has no OpenGL.
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.remove("DISPLAY");
-        monitor.setProcessEnvironment(environment);
-        monitor.setWorkingDirectory(QString::fromStdString(dir.string()));
-        monitor.start(TAVRINOX_PROGRAM, {"--print-to-pdf", QString::fromStdString(pdf), QString::fromStdString(c.log)});
-        ASSERT_TRUE(monitor.waitForFinished(60000));
-        EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(monitor.exitCode(), 1);
-        EXPECT_THAT(monitor.readAllStandardError().toStdString(), testing::HasSubstr(c.said));
+        const Run run = RunProgram({"--print-to-pdf", QString::fromStdString(pdf), QString::fromStdString(c.log)},
+                                   {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.said, testing::HasSubstr(c.said));
         EXPECT_FALSE(std::filesystem::exists(pdf));
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,7 +34,8 @@ private:
 };
 
 // Runs the test's body in a fresh process of the test program on a display of its own (the
-// process goes through the test again up to here, with that display set).
+// process goes through the test again up to here, with that display set). The process tells
+// each of its failures on the standard error, which the failed death test shows.
 template <typename Body>
 void OnOwnDisplay(Body body) {
     constexpr const char* kMarker = "TAVRINOX_OWN_DISPLAY";
@@ -47,8 +50,22 @@ void OnOwnDisplay(Body body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            body();
-            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+            testing::TestPartResultArray results;
+            {
+                const testing::ScopedFakeTestPartResultReporter reporter(
+                    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+                body();
+            }
+            bool failed = false;
+            for (int i = 0; i < results.size(); ++i) {
+                const testing::TestPartResult& result = results.GetTestPartResult(i);
+                if (!result.failed()) continue;
+                failed = true;
+                std::fprintf(stderr, "%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "unknown file",
+                             result.line_number(), result.message());
+            }
+            std::fflush(stderr);
+            std::_Exit(failed ? 1 : 0);
         },
         testing::ExitedWithCode(0), "");
     if (display) {
