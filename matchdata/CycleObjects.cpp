@@ -2,8 +2,8 @@
 #include <new>
 
 #include "matchdata/CLog3DManager.h"
-#include "platform/AddressSanitizer.h"
 #include "platform/PageSlots.h"
+#include "platform/Sanitizers.h"
 
 // Under AddressSanitizer the cycles stay heap blocks: it watches them, and LeakSanitizer finds
 // the texts they hold.

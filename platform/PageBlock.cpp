@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/AddressSanitizer.h"
+#include "platform/Sanitizers.h"
 
 namespace platform {
 

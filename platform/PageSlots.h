@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/AddressSanitizer.h"
 #include "platform/PageBlock.h"
+#include "platform/Sanitizers.h"
 
 namespace platform {
 

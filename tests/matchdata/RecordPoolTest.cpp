@@ -4,8 +4,8 @@
 
 #include "matchdata/RecordPool.h"
 #include "matchdata/TLogPlayerV2.h"
-#include "platform/AddressSanitizer.h"
 #include "platform/PageBlock.h"
+#include "platform/Sanitizers.h"
 
 // Records come zeroed and apart, also after Clear has handed their room back, on pages that
 // grow with them a block at a time.

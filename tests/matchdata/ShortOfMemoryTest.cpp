@@ -11,8 +11,8 @@
 #include "LogBuilder.h"
 #include "matchdata/CLog3DManager.h"
 #include "matchdata/TLogPlayerV2.h"
-#include "platform/AddressSanitizer.h"
 #include "platform/Archive.h"
+#include "platform/Sanitizers.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
@@ -36,7 +36,9 @@ std::size_t AddressSpaceBytes() {
 // A version-3 log of the store's longest match opened with the address space limited to far
 // less than its records need: the cycles read before memory ran out stay, and one box says so.
 TEST(ShortOfMemory, ALongLogKeepsTheCyclesReadAndSaysSo) {
-    if (platform::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's runtime cannot run in a limited address space";
+    if (platform::kAddressSanitizer || platform::kThreadSanitizer) {
+        GTEST_SKIP() << "a sanitizer's runtime cannot run in a limited address space";
+    }
     logbuilder::LogWriter w;
     w.UlgHeader(3);
     for (unsigned t = 1; t <= kMaxCycles; ++t) w.V3Show(logbuilder::V3Show(t));
