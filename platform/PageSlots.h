@@ -19,7 +19,7 @@ class PageSlots {
 public:
     static constexpr std::size_t kBlockBytes = 256 * 1024;
 
-    // size: bytes of a slot; align: their alignment, a power of two.
+    // size: bytes of a slot, at most a block's; align: their alignment, a power of two.
     PageSlots(std::size_t size, std::size_t align);
     ~PageSlots();
     PageSlots(const PageSlots&) = delete;
