@@ -85,10 +85,10 @@ inline void FieldToWorld(double x, double y, CPoint3D& world, CPoint2D& field) {
                      static_cast<float>(737.0 + static_cast<double>(kWorldScaleZ) * y));
 }
 // v brought into -half..half by as many whole turns as it lies beyond, taken at once: a
-// log's angle can be thousands of turns off.
+// log's angle can be thousands of turns off. One turn off, the common case, needs no division.
 inline double WrapTurns(double v, double half, double turn) {
-    if (v > half) v -= turn * std::ceil((v - half) / turn);
-    if (v < -half) v += turn * std::ceil((-half - v) / turn);
+    if (v > half) v -= v - half <= turn ? turn : turn * std::ceil((v - half) / turn);
+    if (v < -half) v += -half - v <= turn ? turn : turn * std::ceil((-half - v) / turn);
     return v;
 }
 // 90 - angle in degrees, brought into -180..180.

@@ -5,6 +5,7 @@
 
 #include "platform/Archive.h"
 #include "platform/ByteOrder.h"
+#include "platform/MessageBox.h"
 
 using platform::NetToHost16;
 using platform::NetToHost32;
@@ -79,8 +80,12 @@ void TLogPlayerV2::ReadUlogRecords(platform::Archive& ar) {
             static_assert(offsetof(ShowInfo2, players) - offsetof(ShowInfo2, ball) == offsetof(UlgShowPayload, players));
             std::memcpy(&staging.ball, show.data(), offsetof(UlgShowPayload, time));
             std::memcpy(&staging.time, show.data() + offsetof(UlgShowPayload, time), sizeof staging.time);
-            StoreShow(staging);
-            if (PastStore()) return;
+            // Past the store's last cycle nothing more is read. Short of memory, as the own
+            // "LOG" reader does: the cycles read so far stay, nothing more is read.
+            if (!StoreShow(staging)) {
+                if (!PastStore()) platform::MessageBox("Not enough memory to load complete logfile\n");
+                return;
+            }
             break;
         }
         case kModeMessage: {

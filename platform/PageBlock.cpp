@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/Sanitizers.h"
+
 namespace platform {
 
 namespace {
@@ -30,6 +32,8 @@ std::unique_ptr<PageBlock> PageBlock::Reserve(std::size_t bytes) {
 }
 
 PageBlock::~PageBlock() {
+    // The address space may next hold another mapping, which no poison of ours may cover.
+    UnpoisonBytes(m_pBase, m_nSize);
     ::munmap(m_pBase, m_nSize);
     g_committed -= m_nCommitted;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "LogBuilder.h"
 #include "LongLogs.h"
@@ -58,12 +61,22 @@ const std::vector<std::uint8_t>& LongMatch() {
     return bytes;
 }
 
-double HeapMB() { return static_cast<double>(HeldBytes()) / (1024.0 * 1024.0); }
-
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The numbers matchdata_first_load prints for these arguments, in a fresh process of its own:
+// the memory a first open holds, whatever pages this process has left committed for reuse.
+std::vector<double> FirstLoadInFreshProcess(const std::string& arguments) {
+    std::vector<double> values;
+    FILE* out = ::popen((std::string("'") + TAVRINOX_FIRST_LOAD + "' " + arguments).c_str(), "r");
+    if (!out) return values;
+    double v = 0;
+    while (std::fscanf(out, "%lf", &v) == 1) values.push_back(v);
+    ::pclose(out);
+    return values;
 }
 
 double PeakResidentMB() {
@@ -104,20 +117,24 @@ void ParseFromDisk(benchmark::State& state) {
 }
 BENCHMARK(ParseFromDisk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Runs load(archive) on the long match once per iteration, outside the timing: the heap the
-// loaded object holds (it is released untimed before the next iteration).
+// Runs load(archive) on the long match once per iteration, the loaded object released
+// untimed before the next one. held_MB: what a fresh process holds after the same load of the
+// match written to a file (matchdata_first_load MODE FILE), heap and page blocks.
 template <typename Load>
-void RunOnLongMatch(benchmark::State& state, Load load) {
+void RunOnLongMatch(benchmark::State& state, const char* mode, Load load) {
     const auto& bytes = LongMatch();
-    double heldMB = 0;
+    const std::string file = std::string(P_tmpdir) + "/tavrinox-long-match-" + std::to_string(::getpid()) + ".rcg";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::vector<double> fresh = FirstLoadInFreshProcess(std::string(mode) + " '" + file + "'");
+    std::remove(file.c_str());
+    if (fresh.size() < 4) return state.SkipWithError("matchdata_first_load did not load the long match");
+    const double heldMB = fresh[2] / (1024.0 * 1024.0);
     for (auto _ : state) {
         state.PauseTiming();
         auto ar = platform::Archive::FromMemory(bytes, "match.rcg");
-        const double before = HeapMB();
         state.ResumeTiming();
         auto loaded = load(*ar);
         state.PauseTiming();
-        heldMB = HeapMB() - before;
         loaded.reset();
         state.ResumeTiming();
     }
@@ -129,7 +146,7 @@ void RunOnLongMatch(benchmark::State& state, Load load) {
 
 // The parsed 6000-cycle match held by its log player: the memory a loaded match takes.
 void ParseLongMatch(benchmark::State& state) {
-    RunOnLongMatch(state, [](platform::Archive& ar) {
+    RunOnLongMatch(state, "parse", [](platform::Archive& ar) {
         auto player = std::make_unique<TLogPlayerV2>(nullptr);
         player->Serialize(ar);
         return player;
@@ -140,7 +157,7 @@ BENCHMARK(ParseLongMatch)->Unit(benchmark::kMillisecond);
 // What opening the file and playing it through does: load through the store, then fill
 // every cycle in order.
 void LoadAndFillLongMatch(benchmark::State& state) {
-    RunOnLongMatch(state, [](platform::Archive& ar) {
+    RunOnLongMatch(state, "load", [](platform::Archive& ar) {
         auto store = std::make_unique<CLog3DManager>(nullptr);
         store->Serialize(ar);
         for (int i = 1; i < store->m_nCount; ++i) store->GotoCycle(i);
@@ -151,17 +168,17 @@ BENCHMARK(LoadAndFillLongMatch)->Unit(benchmark::kMillisecond);
 
 // Opening a long real log in the document's store and playing it through, interleaved with a
 // plain read of the same file: load_ms and plain_read_ms are medians of the iterations, ratio
-// their quotient; the _cpu counters are the same in CPU time of the thread. The heap counters come from one load before the timing (the live heap
-// bytes it added, counted by HeapCounter.cpp, and the page blocks it committed: what the
-// loaded, fully played log holds, with and without its message text).
+// their quotient; the _cpu counters are the same in CPU time of the thread. The memory
+// counters come from one first open in a fresh process (matchdata_first_load, as first-load.sh
+// runs it): the heap bytes and page blocks the loaded, fully played log holds, with and without
+// its message text.
 void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
+    const std::vector<double> fresh = FirstLoadInFreshProcess("load '" + path + "'");
+    if (fresh.size() != 5) return state.SkipWithError(("matchdata_first_load did not load " + path).c_str());
     LoadFootprint footprint;
-    {
-        CLog3DManager store(nullptr);
-        const std::size_t before = HeldBytes();
-        OpenAndPlay(store, path);
-        footprint = Footprint(store, HeldBytes() - before);
-    }
+    footprint.held = fresh[2];
+    footprint.cycles = fresh[3];
+    footprint.text = fresh[4];
     CLog3DManager store(nullptr);
     std::vector<double> loads, reads, loadsCpu, readsCpu;
     for (auto _ : state) {
@@ -192,24 +209,16 @@ void LoadAndFillRealLog(benchmark::State& state, const std::string& path) {
     state.counters["text_B_per_cycle"] = footprint.PerCycle(footprint.text);
 }
 
-// What an empty store and a log without cycles hold (live heap bytes): the fixed costs.
+// What an empty store and a log without cycles hold (live heap bytes and page blocks), the
+// fixed costs, as a fresh process measures them (matchdata_first_load fixed); the time is
+// that of making a store and opening both empty logs in this process.
 void FixedCost(benchmark::State& state) {
-    double storeKB = 0, v1KB = 0, v3KB = 0;
-    for (auto _ : state) {
-        std::size_t before = HeldBytes();
-        auto store = std::make_unique<CLog3DManager>(nullptr);
-        storeKB = static_cast<double>(HeldBytes() - before) / 1024.0;
-        for (const std::uint8_t version : {2, 3}) {
-            auto ar = platform::Archive::FromMemory({'U', 'L', 'G', version}, "empty.rcg");
-            before = HeldBytes();
-            store->Serialize(*ar);
-            (version == 2 ? v1KB : v3KB) = static_cast<double>(HeldBytes() - before) / 1024.0;
-            store->Reset();
-        }
-    }
-    state.counters["store_KB"] = storeKB;
-    state.counters["empty_v1_log_KB"] = v1KB;
-    state.counters["empty_v3_log_KB"] = v3KB;
+    const std::vector<double> fresh = FirstLoadInFreshProcess("fixed");
+    if (fresh.size() != 3) return state.SkipWithError("matchdata_first_load did not measure the fixed costs");
+    for (auto _ : state) benchmark::DoNotOptimize(MeasureFixedCosts());
+    state.counters["store_KB"] = fresh[0] / 1024.0;
+    state.counters["empty_v1_log_KB"] = fresh[1] / 1024.0;
+    state.counters["empty_v3_log_KB"] = fresh[2] / 1024.0;
 }
 BENCHMARK(FixedCost)->Iterations(3);
 

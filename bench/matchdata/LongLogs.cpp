@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -76,6 +77,21 @@ LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes) {
         f.text = static_cast<double>(TextOf(*v2->GetPlayer()));
     }
     return f;
+}
+
+FixedCosts MeasureFixedCosts() {
+    FixedCosts costs;
+    std::size_t before = HeldBytes();
+    auto store = std::make_unique<CLog3DManager>(nullptr);
+    costs.store = HeldBytes() - before;
+    for (const std::uint8_t version : {2, 3}) {
+        auto ar = platform::Archive::FromMemory({'U', 'L', 'G', version}, "empty.rcg");
+        before = HeldBytes();
+        store->Serialize(*ar);
+        (version == 2 ? costs.emptyV1Log : costs.emptyV3Log) = HeldBytes() - before;
+        store->Reset();
+    }
+    return costs;
 }
 
 double Median(std::vector<double> values) {

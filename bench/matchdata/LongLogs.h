@@ -31,4 +31,11 @@ struct LoadFootprint {
 // heldBytes: what HeldBytes() grew by.
 LoadFootprint Footprint(const CLog3DManager& store, std::size_t heldBytes);
 
+// What HeldBytes() grows by when the store is made, and when it opens a "ULG" log of version
+// 2 and one of version 3 that hold no record: the fixed costs.
+struct FixedCosts {
+    std::size_t store = 0, emptyV1Log = 0, emptyV3Log = 0;
+};
+FixedCosts MeasureFixedCosts();
+
 double Median(std::vector<double> values);

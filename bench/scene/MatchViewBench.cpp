@@ -81,12 +81,12 @@ public:
     CTavrinoxView* View() const { return app_->GetMainFrame()->GetView(); }
     CLog3DManager* Store() const { return app_->GetDocument()->GetLogManager(); }
 
-    // The log plays on from its start once it has played to its end.
-    void KeepPlaying() {
+    // The log plays on from its start once it has played to its end; the player runs (started
+    // as the Logplayer menu starts it) only when play says so, else the caller moves the cursor.
+    void KeepPlaying(bool play) {
         CLog3DManager* store = Store();
-        if (store->m_nCursor < store->m_nCount - 1) return;
-        store->GotoCycle(0);
-        if (!store->m_bPlaying) store->StartForward();
+        if (store->m_nCursor >= store->m_nCount - 1) store->GotoCycle(0);
+        if (play && !store->m_bPlaying) app_->GetDocument()->OnStartPlayer();
     }
 
     long frames_ = 0;
@@ -97,12 +97,13 @@ private:
 };
 
 // The monitor's full view of a real match (stadium, players, ball, crowd, coronas, flare,
-// heads-up display) shown in its window, the presentation included. Argument 0: the program
-// runs at its own pace and each iteration waits for the next frame shown, so the time is the
-// frame interval; 1: each iteration is a tick of the view's own, back to back, with a cycle
-// of the log in every ten, so the time is what a frame costs. Counters: wall, process CPU
-// (every thread) and user-interface thread CPU per frame, in ms; operator new calls per frame
-// (every thread).
+// heads-up display) shown in its window, the presentation included. Argument 0: the player
+// plays the log at normal speed, the program runs at its own pace and each iteration waits for
+// the next frame shown, so the time is the frame interval; 1: each iteration is a tick of the
+// view's own, back to back, with the next cycle of the log in every ten, so the time is what a
+// frame costs. Counters: wall, process CPU (every thread) and user-interface thread CPU per
+// frame, in ms; operator new calls per frame (every thread); the cycles the cursor moved on
+// through while measured.
 void BM_MatchView(benchmark::State& state) {
     Monitor monitor;
     std::string error;
@@ -117,24 +118,35 @@ void BM_MatchView(benchmark::State& state) {
     const double wall = Seconds(CLOCK_MONOTONIC), process = Seconds(CLOCK_PROCESS_CPUTIME_ID),
                  thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
     const long allocations = AllocationCount();
-    long ticks = 0;
+    long ticks = 0, played = 0;
+    int seen = store->m_nCursor;
+    // The cycles the cursor moved on since it was last seen; a jump back to the start plays none.
+    const auto countPlayed = [&] {
+        const int now = store->m_nCursor;
+        played += now >= seen ? now - seen : now;
+        seen = now;
+    };
     for (auto _ : state) {
-        monitor.KeepPlaying();
+        monitor.KeepPlaying(!backToBack);
+        countPlayed();
         const long target = monitor.frames_ + 1;
         if (backToBack) {
             if (++ticks % 10 == 0) store->GotoCycle(store->m_nCursor + 1);
             view->OnTimer(CTavrinoxView::kTimerId);
         }
         while (monitor.frames_ < target) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        countPlayed();
     }
     const double frames = static_cast<double>(monitor.frames_ - framesBefore);
     if (frames <= 0) return;
     state.counters["frames"] = frames;
+    state.counters["cycles_played"] = static_cast<double>(played);
     state.counters["wall_ms/frame"] = (Seconds(CLOCK_MONOTONIC) - wall) * 1e3 / frames;
     state.counters["process_cpu_ms/frame"] = (Seconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e3 / frames;
     state.counters["ui_cpu_ms/frame"] = (Seconds(CLOCK_THREAD_CPUTIME_ID) - thread) * 1e3 / frames;
     state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocations) / frames;
 }
-BENCHMARK(BM_MatchView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_MatchView)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4000);
+BENCHMARK(BM_MatchView)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
 }  // namespace

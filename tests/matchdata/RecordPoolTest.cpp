@@ -4,9 +4,11 @@
 
 #include "matchdata/RecordPool.h"
 #include "matchdata/TLogPlayerV2.h"
+#include "platform/PageBlock.h"
+#include "platform/Sanitizers.h"
 
-// Records come zeroed and apart, also after Clear has handed their room back, on pages
-// committed ahead of them.
+// Records come zeroed and apart, also after Clear has handed their room back, on pages that
+// grow with them a block at a time.
 TEST(RecordPool, RecordsComeZeroedAndApartAcrossClears) {
     RecordPool<CycleRecordV2> pool;
     EXPECT_EQ(pool.CommittedBytes(), 0u);
@@ -25,6 +27,7 @@ TEST(RecordPool, RecordsComeZeroedAndApartAcrossClears) {
         }
         EXPECT_EQ(pool.Count(), 500u);
         EXPECT_GE(pool.CommittedBytes(), 500 * sizeof(CycleRecordV2));
+        EXPECT_LT(pool.CommittedBytes(), 500 * sizeof(CycleRecordV2) + platform::PageSlots::kBlockBytes);
         pool.Clear();
         EXPECT_EQ(pool.Count(), 0u);
     }
@@ -38,8 +41,23 @@ TEST(RecordPool, TheNextPoolTakesTheLastOnesPages) {
         for (int i = 0; i < 300; ++i) first.Allocate()->time = 5;
         committed = first.CommittedBytes();
     }
+    const std::size_t total = platform::PageBlock::CommittedTotal();
     RecordPool<CycleRecordV2> next;
     EXPECT_EQ(next.CommittedBytes(), 0u);
     for (int i = 0; i < 300; ++i) ASSERT_EQ(next.Allocate()->time, 0) << i;
     EXPECT_EQ(next.CommittedBytes(), committed);
+    EXPECT_EQ(platform::PageBlock::CommittedTotal(), total);
 }
+
+#if TAVRINOX_ASAN
+// The sanitizer watches the records: a write one byte past a record, even with the next one
+// handed out, and a read of a record after Clear are reported.
+TEST(RecordPoolDeathTest, TheSanitizerSeesOverrunsAndReadsAfterClear) {
+    RecordPool<CycleRecordV2> pool;
+    CycleRecordV2* record = pool.Allocate();
+    ASSERT_NE(pool.Allocate(), nullptr);
+    EXPECT_DEATH(reinterpret_cast<volatile char*>(record)[sizeof(CycleRecordV2)] = 1, "AddressSanitizer");
+    pool.Clear();
+    EXPECT_DEATH(static_cast<void>(reinterpret_cast<volatile char*>(record)[0]), "AddressSanitizer");
+}
+#endif
