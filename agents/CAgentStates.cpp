@@ -20,13 +20,12 @@ int Share(int count, int cycle) {
 
 }  // namespace
 
-CAgentStates::CAgentStates() : m_pRecords(std::make_unique<std::unique_ptr<StatsRecord>[]>(kMaxCycles)) {
+CAgentStates::CAgentStates() {
     m_strName = "CAgentStates";
     m_nType = AGENT_STATES;
     Reset();
 }
 
-// The records past a gap of ten are freed with the table itself.
 CAgentStates::~CAgentStates() { ReleaseRecords(); }
 
 void CAgentStates::ProcessMessage(CMAS_Message* message) {
@@ -36,7 +35,7 @@ void CAgentStates::ProcessMessage(CMAS_Message* message) {
 void CAgentStates::Reset() {
     if (m_nLastCycle != -1) {
         for (int i = 0; i < kMaxCycles; ++i) {
-            if (StatsRecord* record = m_pRecords[i].get()) {
+            if (StatsRecord* record = Record(i)) {
                 const int cycle = record->m_nCycle;
                 *record = StatsRecord{};
                 record->m_nCycle = cycle;
@@ -50,18 +49,25 @@ void CAgentStates::Reset() {
 int CAgentStates::EnsureRecord(int index, int zeroNew) {
     (void)zeroNew;  // new records always start zeroed
     if (index < 0 || index >= kMaxCycles) return 0;
-    if (!m_pRecords[index]) m_pRecords[index] = std::make_unique<StatsRecord>();
+    std::unique_ptr<RecordBlock>& block = m_pBlocks[index / kBlockCycles];
+    if (!block) block = std::make_unique<RecordBlock>();
+    const int slot = index % kBlockCycles;
+    if (!block->made[slot]) {
+        block->records[slot] = StatsRecord{};
+        block->made[slot] = true;
+    }
     return 1;
 }
 
+StatsRecord* CAgentStates::Record(int index) const {
+    if (index < 0 || index >= kMaxCycles) return nullptr;
+    RecordBlock* block = m_pBlocks[index / kBlockCycles].get();
+    const int slot = index % kBlockCycles;
+    return block && block->made[slot] ? &block->records[slot] : nullptr;
+}
+
 void CAgentStates::ReleaseRecords() {
-    int last = 0;
-    for (int i = 0; i < kMaxCycles && i - last < 10; ++i) {
-        if (m_pRecords[i]) {
-            m_pRecords[i].reset();
-            last = i;
-        }
-    }
+    for (std::unique_ptr<RecordBlock>& block : m_pBlocks) block.reset();
 }
 
 int CAgentStates::ZoneOf(float fieldX) {
@@ -84,13 +90,12 @@ void CAgentStates::Update() {
     const int cycle = m_pLogManager->m_nCursor;
     if (cycle == m_nLastCycle) return;
     if (cycle < m_nLastCycle) {
-        if (cycle >= 0 && m_pRecords[cycle])
-            m_pWorld->PostMsg(m_pDirector, this, MSG_STATS_RECORD, cycle, MsgParamOf(m_pRecords[cycle].get()));
+        if (StatsRecord* record = Record(cycle)) m_pWorld->PostMsg(m_pDirector, this, MSG_STATS_RECORD, cycle, MsgParamOf(record));
         return;
     }
     if (!EnsureRecord(cycle, 1) || cycle > m_pLogManager->m_nCount) return;
     CountCycle(cycle);
-    m_pWorld->PostMsg(m_pDirector, this, MSG_STATS_RECORD, cycle, MsgParamOf(m_pRecords[cycle].get()));
+    m_pWorld->PostMsg(m_pDirector, this, MSG_STATS_RECORD, cycle, MsgParamOf(Record(cycle)));
     m_nLastCycle = cycle;
 }
 
@@ -112,7 +117,7 @@ void CAgentStates::CountCycle(int cycle) {
         ++team[3];
     }
 
-    StatsRecord& record = *m_pRecords[cycle];
+    StatsRecord& record = *Record(cycle);
     record.m_nCycle = cycle;
     for (int z = 0; z < 3; ++z) record.m_nZonePercent[z] = Share(m_Totals.m_nZonePercent[z], cycle);
     record.m_cTeam = m_Totals.m_cTeam;

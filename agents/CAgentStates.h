@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,8 @@ struct StatsRecord {
 class CAgentStates : public CMAS_Agent {
 public:
     static constexpr int kMaxCycles = 20000;
+    // Records come in blocks of this many cycles, so that counting a cycle rarely allocates.
+    static constexpr int kBlockCycles = 512;
 
     CAgentStates();
     ~CAgentStates() override;
@@ -31,17 +34,26 @@ public:
     // 0 when the index is outside 0..19999, else 1 (the record exists or was made, zeroed).
     int EnsureRecord(int index, int zeroNew);
     void ReleaseRecords();
+    // The record of a cycle, null for one never made (or outside 0..19999).
+    StatsRecord* Record(int index) const;
 
     // Zone of a ball at field x metres: 0 left quarter, 1 middle half, 2 right quarter.
     static int ZoneOf(float fieldX);
 
     CLog3DManager* m_pLogManager = nullptr;
     CMAS_Agent* m_pDirector = nullptr;
-    std::unique_ptr<std::unique_ptr<StatsRecord>[]> m_pRecords;
     int m_nLastCycle = -1;
     StatsRecord m_Totals;
 
 private:
+    struct RecordBlock {
+        StatsRecord records[kBlockCycles];
+        std::bitset<kBlockCycles> made;
+    };
+    static constexpr int kBlocks = (kMaxCycles + kBlockCycles - 1) / kBlockCycles;
+
     void CountCycle(int cycle);
     bool DirectorReplays() const;
+
+    std::unique_ptr<RecordBlock> m_pBlocks[kBlocks];
 };

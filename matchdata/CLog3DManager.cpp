@@ -181,6 +181,12 @@ void CLog3DManager::TakeLog(std::unique_ptr<CLogFormat> reader, int source) {
     m_nSource = source;
     m_pReader = std::move(reader);
     m_nCount = m_pReader ? m_pReader->GetCount() : 0;
+    // Playback fills the log's cycles one by one: their table takes its room now rather than
+    // growing while the match plays. Without that room it grows as before.
+    try {
+        m_Cycles.reserve(static_cast<std::size_t>(std::clamp(m_nCount + 1, 1, kMaxCycles)));
+    } catch (const std::bad_alloc&) {
+    }
     m_bPlaying = 0;
     m_bLoaded = 1;
     Rewind();

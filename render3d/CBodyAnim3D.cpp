@@ -84,9 +84,7 @@ CBodyAnim3D::CBodyAnim3D(CRwAnimObject* animObject, int mode) : m_pAnimObject(an
     (void)cacheFilled;
 }
 
-CBodyAnim3D::~CBodyAnim3D() {
-    while (m_Requests.m_nCount > 0) std::unique_ptr<AnimRequest>(m_Requests.Pop());
-}
+CBodyAnim3D::~CBodyAnim3D() = default;
 
 CAnimSeq* CBodyAnim3D::GetSequence(int id) const { return IsSequenceId(id) ? m_pSequences[id].get() : nullptr; }
 
@@ -146,9 +144,10 @@ void CBodyAnim3D::PlaySequence(int id, int repeat) {
     } else if (id == 1 || id == 2) {
         return;
     }
-    auto request = std::make_unique<AnimRequest>(AnimRequest{id, repeat, m_fSpeed});
-    if (m_Requests.Push(request.get()) != 0) return;
-    request.release();
+    if (m_Requests.m_nCount == m_Requests.m_nCapacity) return;
+    AnimRequest* request = &m_RequestSlots[m_Requests.m_nTail];
+    *request = AnimRequest{id, repeat, m_fSpeed};
+    m_Requests.Push(request);
     if (IsAction(id)) ++m_nActionCount;
 }
 
@@ -157,8 +156,7 @@ void CBodyAnim3D::PlayIfIdle(int id, int repeat) {
 }
 
 void CBodyAnim3D::RemoveHead() {
-    std::unique_ptr<AnimRequest> head(m_Requests.Pop());
-    if (head.get() == m_pActiveRequest) m_pActiveRequest = nullptr;
+    if (m_Requests.Pop() == m_pActiveRequest) m_pActiveRequest = nullptr;
 }
 
 int CBodyAnim3D::Update(float fps) {

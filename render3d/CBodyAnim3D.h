@@ -94,5 +94,9 @@ public:
     CRingQueue<AnimRequest> m_Requests;
 
 private:
+    // The queued requests themselves: the ring's own slot i holds a pointer to slot i here, so
+    // queuing a request takes no heap block.
+    std::array<AnimRequest, CRingQueue<AnimRequest>::kCapacity> m_RequestSlots{};
+
     void RemoveHead();
 };

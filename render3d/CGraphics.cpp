@@ -61,6 +61,7 @@ CGraphics::~CGraphics() {
     DestroyWorld();
     for (auto& font : m_pFonts) font.reset();
     m_pBrush.reset();
+    m_pRectPath.reset();
     m_pReplayBitmap.reset();
     g_pStatsPanel.reset();
     ForgetLoadedClump();
@@ -281,12 +282,12 @@ void CGraphics::DrawReplayLogo(CRwCamera* camera, int x, int y) {
 void CGraphics::DrawRect(Camera* camera, int left, int top, int right, int bottom, unsigned colour) {
     if (!camera || !m_pBrush || !BeginToolkit(camera, colour)) return;
     const RGBA c = FromRgbWord(colour);
-    auto path = tk::Path::Create();
+    if (!m_pRectPath) m_pRectPath = tk::Path::Create();
+    m_pRectPath->Clear();
     m_pBrush->SetRGBA(c, c, c, c);
     m_pBrush->SetWidth(kRectLineWidth);
-    path->Rect(static_cast<float>(left), static_cast<float>(m_nRenderHeight - bottom), static_cast<float>(right - left),
-               static_cast<float>(bottom - top));
-    path->Stroke(*m_pBrush);
-    path.reset();
+    m_pRectPath->Rect(static_cast<float>(left), static_cast<float>(m_nRenderHeight - bottom),
+                      static_cast<float>(right - left), static_cast<float>(bottom - top));
+    m_pRectPath->Stroke(*m_pBrush);
     tk::CTMPop();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/twod/CharSet.h"
 #include "engine/twod/Font.h"
+#include "engine/twod/Path.h"
 #include "engine/render/Raster.h"
 #include "engine/twod/Toolkit2D.h"
 #include "engine/scene/World.h"
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<engine::toolkit2d::Font> m_pFonts[10];
     int m_nAlign[10] = {};
     std::unique_ptr<engine::toolkit2d::Brush> m_pBrush;
+    // The rectangle outline's path, made at the first rectangle and reused.
+    std::unique_ptr<engine::toolkit2d::Path> m_pRectPath;
     unsigned char m_bFontsLoaded = 0;
     int m_nRenderWidth = 800;
     int m_nRenderHeight = 600;

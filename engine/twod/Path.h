@@ -18,6 +18,8 @@ public:
     // null when the path is full.
     Path* Rect(float x, float y, float width, float height);
     bool Empty() const { return count_ == 0; }
+    // Removes every rectangle, so that one path serves draw after draw.
+    void Clear() { count_ = 0; }
     // Draws the outline, the brush's width wide and centred on the path, in the brush's
     // colours over the outline's box. A rectangle narrower than the width comes out filled.
     bool Stroke(const Brush& brush);

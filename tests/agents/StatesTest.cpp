@@ -132,10 +132,31 @@ TEST_F(States, CyclesJumpedOverAreNeverCounted) {
     EXPECT_EQ(states.m_nLastCycle, 50);
 }
 
+TEST_F(States, RecordsOnBothSidesOfABlockAreKeptApart) {
+    constexpr int edge = CAgentStates::kBlockCycles;
+    StoreBuilder(store).Cycles(edge + 20);
+    Visit(0, edge + 10);
+    StatsRecord* before = states.Record(edge - 1);
+    StatsRecord* after = states.Record(edge);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(before->m_nCycle, edge - 1);
+    EXPECT_EQ(after->m_nCycle, edge);
+    EXPECT_EQ(states.Record(edge + 11), nullptr) << "not yet counted";
+    EXPECT_EQ(states.Record(-1), nullptr);
+    EXPECT_EQ(states.Record(CAgentStates::kMaxCycles), nullptr);
+    director.received.clear();
+    Visit(edge + 9, edge - 2);
+    ASSERT_EQ(director.received.size(), 12u);
+    EXPECT_EQ(MsgPointer<StatsRecord>(director.received[9].p2), after);
+    EXPECT_EQ(MsgPointer<StatsRecord>(director.received[10].p2), before);
+}
+
 TEST_F(States, ResetKeepsTheRecordsButNotTheirValues) {
     StoreBuilder(store).Cycles(600).Kick(5, 2);
     Visit(0, 500);
-    StatsRecord* r100 = states.m_pRecords[100].get();
+    StatsRecord* r100 = states.Record(100);
     ASSERT_NE(r100, nullptr);
     world.PostMsg(&states, nullptr, MSG_STATS_RESET, 0, 0);
     Deliver();
@@ -146,7 +167,7 @@ TEST_F(States, ResetKeepsTheRecordsButNotTheirValues) {
     Visit(500, 500);
     EXPECT_EQ(Last()->m_nZonePercent[1], 0);  // one cycle over 500
     EXPECT_EQ(Last()->m_cTeam, 0);
-    EXPECT_EQ(states.m_pRecords[100].get(), r100);
+    EXPECT_EQ(states.Record(100), r100);
 }
 
 TEST_F(States, NothingCountedWhileTheDirectorReplaysOrWithoutOne) {

@@ -167,6 +167,29 @@ TEST_F(BodyAnimTest, AFullQueueDropsTheNewRequest) {
     EXPECT_EQ(body->Update(25), 17);
 }
 
+TEST_F(BodyAnimTest, RequestsKeepTheirOrderAsTheQueueWrapsAround) {
+    // Two requests queued behind the one playing, over more requests than the queue holds:
+    // each new one must land behind the others, never over the one playing.
+    std::vector<int> pushed, played;
+    int next = 0;
+    const auto push = [&] {
+        const int id = next++ % 2 ? 16 : 17;
+        body->PlaySequence(id, 0);
+        pushed.push_back(id);
+    };
+    for (int i = 0; i < 3; ++i) push();
+    for (int step = 0; step < 5000 && body->GetQueuedCount() > 0; ++step) {
+        const int count = body->GetQueuedCount();
+        const int id = body->Update(25);
+        if (body->GetQueuedCount() < count) {
+            played.push_back(id);
+            if (next < 450) push();
+        }
+    }
+    EXPECT_EQ(played, pushed);
+    EXPECT_EQ(body->m_nActionCount, 0);
+}
+
 TEST_F(BodyAnimTest, PlainSequencesNeverEnd) {
     auto plain = Make(0);
     plain->PlaySequence(7, 0);
