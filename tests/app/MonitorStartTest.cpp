@@ -12,6 +12,7 @@
 #include "OwnDisplay.h"
 #include "app/CTavrinoxMenu.h"
 #include "platform/Profile.h"
+#include "platform/Sanitizers.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ constexpr int kExit = 57665;
 
 // ThreadSanitizer ends a program that drew with its own exit code, when Mesa's driver, whose
 // calls it is told to ignore, is unloaded at the exit.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kOwnExitCode = false;
-#else
-constexpr bool kOwnExitCode = true;
-#endif
+constexpr bool kOwnExitCode = !platform::kThreadSanitizer;
 
 class MonitorStartTest : public MonitorTest {
 protected:
